@@ -1,0 +1,45 @@
+#pragma once
+
+#include "game/RandomSource.h"
+
+#include <cstdint>
+#include <string>
+
+// The rules and tallies of one run of N-door car games. The window calls one operation per
+// user action and shows what comes back; nothing here knows about widgets or locales.
+class TDoorGame {
+public:
+    struct Outcome {
+        bool won;
+        std::int32_t finalDoor;
+    };
+
+    TDoorGame() = default;
+    explicit TDoorGame(RandomSource random);
+
+    bool Start(std::int32_t doorCount);
+    bool HostDiscards(std::int32_t chosenDoor);
+    Outcome Settle(std::int32_t chosenDoor, bool takesHostDoor);
+    std::string RateText() const;
+
+    // One Unicode character, written into RateText() as UTF-8.
+    void SetDecimalSeparator(char32_t separator);
+
+    std::int32_t DoorCount() const { return doorCount_; }
+    std::int32_t CarDoor() const { return carDoor_; }
+    std::int32_t HostDoor() const { return hostDoor_; }
+    std::int32_t GamesPlayed() const { return gamesPlayed_; }
+    std::int32_t GamesWon() const { return gamesWon_; }
+
+    const RandomSource& random() const { return random_; }
+
+private:
+    RandomSource random_;
+    std::string decimalSeparator_ = ".";
+    bool doorRevealed_ = false;
+    std::int32_t doorCount_ = 0;
+    std::int32_t carDoor_ = 0;
+    std::int32_t hostDoor_ = 0;
+    std::int32_t gamesPlayed_ = 0;
+    std::int32_t gamesWon_ = 0;
+};
