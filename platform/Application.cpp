@@ -1,0 +1,88 @@
+#include "platform/Application.h"
+
+#include "platform/MaskEdit.h"
+#include "platform/RegionalSettings.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyle>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Wine's LGPL "MS Sans Serif", from Debian's fonts-wine. Only this file: the package's .fon
+// files register a second family of the same name whose 8-point strike has other widths.
+constexpr auto fontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+
+int argumentCount = 1;
+char programName[] = "Trivanel";
+char* fixedCommandLine[] = {programName, nullptr};
+
+QPalette classicPalette()
+{
+    const QColor face(0xc0, 0xc0, 0xc0);
+    const QColor dark(0x80, 0x80, 0x80);
+    QPalette palette(Qt::black, face, Qt::white, dark, dark, Qt::black, Qt::white, Qt::white, face);
+    palette.setColor(QPalette::Midlight, face);
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, dark);
+    palette.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
+    return palette;
+}
+
+QFont classicFont()
+{
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(fontFile));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        std::fprintf(
+            stderr, "Trivanel: %s not found (install fonts-wine); using a sans serif.\n", fontFile);
+        QFont fallback(QStringLiteral("Sans Serif"));
+        fallback.setPixelSize(11);
+        return fallback;
+    }
+    QFont font(families.first());
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+TApplication::TApplication()
+    : QApplication(argumentCount, fixedCommandLine)
+{
+    useClassicLook();
+    setDesktopFileName(QStringLiteral("trivanel"));
+    TMaskEdit::installAccessibility();
+}
+
+QString TApplication::titleFor(const QString& executablePath)
+{
+    const QString name = QFileInfo(executablePath).fileName().section(u'.', 0, 0);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString TApplication::title()
+{
+    return titleFor(applicationFilePath());
+}
+
+void TApplication::useClassicLook()
+{
+    setStyle(QStringLiteral("Windows"));
+    setPalette(classicPalette());
+    setFont(classicFont());
+}
+
+int TApplication::run(QWidget& mainWindow)
+{
+    mainWindow.show();
+    QTimer::singleShot(0, this, [] { RegionalSettings::watchForChanges(); });
+    return exec();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: the classic look, the title, and the event loop of the one window.
+// It reads no command line; Qt's own options come only from the environment.
+class TApplication : public QApplication {
+public:
+    TApplication();
+
+    // The executable's file name, cut at its first ".", every character after the first in
+    // lower case: "PROGRAM.EXE" gives "Program".
+    static QString title();
+    static QString titleFor(const QString& executablePath);
+
+    // Qt's "Windows" style over the classic grey palette, and the 8-point "MS Sans Serif".
+    static void useClassicLook();
+
+    // Shows the main window and runs until it is closed. Work that can wait for the first
+    // paint is started after it.
+    int run(QWidget& mainWindow);
+};

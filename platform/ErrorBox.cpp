@@ -1,0 +1,43 @@
+#include "platform/ErrorBox.h"
+
+#include "platform/Application.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+std::function<void(const QString&)>& sink()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+} // namespace
+
+QString ErrorBox::textFor(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void ErrorBox::show(QWidget* owner, const QString& message)
+{
+    const QString text = textFor(message);
+    if (sink()) {
+        sink()(text);
+        return;
+    }
+    QWidget* window = owner ? owner->window() : nullptr;
+    QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
+    QMessageBox::critical(window, TApplication::title(), text);
+    if (window) {
+        window->activateWindow();
+        if (focused)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void ErrorBox::setSinkForTesting(std::function<void(const QString&)> hook)
+{
+    sink() = std::move(hook);
+}

@@ -1,0 +1,123 @@
+#include "platform/Form.h"
+
+#include "platform/BitBtn.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+
+namespace {
+
+bool isPlainEnter(const QKeyEvent* event)
+{
+    const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto chord = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    return enterKey && !(event->modifiers() & chord);
+}
+
+bool isArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
+}
+
+} // namespace
+
+TForm::TForm(QWidget* parent)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
+{
+    setAutoFillBackground(true);
+}
+
+void TForm::setFramePosition(const QPoint& position)
+{
+    framePosition_ = position;
+    move(position);
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    setFixedSize(size());
+    QWidget::showEvent(event);
+}
+
+void TForm::makeDefault(TBitBtn* button)
+{
+    button->markDefault();
+}
+
+void TForm::childEvent(QChildEvent* event)
+{
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+    QWidget::childEvent(event);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isPlainEnter(key))
+            return activateDefaultButton();
+        if (isArrow(key->key()) && qobject_cast<QAbstractButton*>(watched))
+            return moveFocusByArrow(static_cast<QWidget*>(watched), key->key());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Keys typed while the window itself holds the focus.
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    if (isPlainEnter(event) && activateDefaultButton())
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm::activateDefaultButton()
+{
+    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        focused && focused->window() == this) {
+        focused->click();
+        return true;
+    }
+    for (QObject* child : children()) {
+        auto* button = qobject_cast<TBitBtn*>(child);
+        if (button && button->isMarkedDefault() && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TForm::moveFocusByArrow(QWidget* from, int key)
+{
+    QList<QWidget*> order;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (w->parentWidget() == this && w->isVisible() && w->isEnabled()
+            && w->focusPolicy() != Qt::NoFocus)
+            order.append(w);
+    }
+    const qsizetype at = order.indexOf(from);
+    if (at < 0)
+        return false;
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    const qsizetype count = order.size();
+    QWidget* target = order[(at + (forward ? 1 : count - 1)) % count];
+    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// Qt hands the focus of a control being hidden or disabled on to the next one; here it goes
+// to the window itself, where only Enter and Tab still do something.
+bool TForm::focusNextPrevChild(bool next)
+{
+    QWidget* focused = focusWidget();
+    if (focused && focused != this && (!focused->isVisible() || !focused->isEnabled())) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}

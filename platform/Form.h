@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+class TBitBtn;
+
+// The base of a main window with classic dialog keyboard rules, which Qt keeps for dialogs:
+// - Return or keypad Enter without Shift, Ctrl or Alt clicks the focused push button, else the
+//   first button in creation order that was made default and is shown and enabled;
+// - the arrow keys on a button, radio button or check box move the focus to the previous or
+//   next shown and enabled control in tab order, wrapping, without checking a radio button;
+// - when the focused control is hidden or disabled, the focus goes to the window itself.
+// The frame is fixed in size, with a title and a close box only, placed at framePosition.
+class TForm : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QPoint framePosition READ framePosition WRITE setFramePosition)
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    QPoint framePosition() const { return framePosition_; }
+    void setFramePosition(const QPoint& position);
+
+    // Marks the button default for good (nothing unmarks it).
+    static void makeDefault(TBitBtn* button);
+
+protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool activateDefaultButton();
+    bool moveFocusByArrow(QWidget* from, int key);
+
+    QPoint framePosition_;
+};

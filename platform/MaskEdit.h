@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/MaskCells.h"
+
+#include <QWidget>
+
+// A three-position number field with the edit mask "999": blanks drawn as "_", overwrite
+// editing, the beep for anything but a digit, and Escape back to the text it had at focus-in.
+// Enter is left to the window, which gives it to its default button.
+class TMaskEdit : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    explicit TMaskEdit(QWidget* parent = nullptr);
+
+    // Three characters, blanks read as spaces.
+    QString text() const;
+    void setText(const QString& text);
+    // Three characters, blanks shown as "_".
+    QString displayText() const;
+    const MaskCells& cells() const { return cells_; }
+
+    QSize sizeHint() const override;
+
+    // Lets screen readers read the field as editable text.
+    static void installAccessibility();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    QRect cellRect(int position) const;
+    int positionAt(int x) const;
+    void changed();
+
+    MaskCells cells_;
+};

@@ -1,0 +1,15 @@
+#include "platform/RadioButton.h"
+
+TRadioButton::TRadioButton(QWidget* parent)
+    : QRadioButton(parent)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    connect(this, &QAbstractButton::toggled, this,
+        [this](bool checked) { setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });
+}
+
+// Qt's own focus-in would make whichever radio has the focus the group's tab stop.
+void TRadioButton::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+}

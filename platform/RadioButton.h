@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QRadioButton>
+
+// A radio button of which only the checked one of its group is reached by Tab.
+class TRadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit TRadioButton(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};

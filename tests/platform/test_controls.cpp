@@ -1,0 +1,447 @@
+#include "platform/Application.h"
+#include "platform/BitBtn.h"
+#include "platform/Conversion.h"
+#include "platform/ErrorBox.h"
+#include "platform/Form.h"
+#include "platform/Label.h"
+#include "platform/MaskEdit.h"
+#include "platform/RadioButton.h"
+#include "platform/SystemBeep.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// A small window holding one control of each kind, created in this order (and so in tab order):
+// two buttons, the radio pair, the number field and the check box.
+struct SampleForm {
+    TForm form;
+    TBitBtn* alfa = new TBitBtn(&form);
+    TBitBtn* beta = new TBitBtn(&form);
+    TRadioButton* keep = new TRadioButton(&form);
+    TRadioButton* take = new TRadioButton(&form);
+    TMaskEdit* field = new TMaskEdit(&form);
+    QCheckBox* check = new QCheckBox(&form);
+    TLabel* caption = new TLabel(&form);
+    QStringList clicks;
+
+    SampleForm()
+    {
+        form.resize(300, 200);
+        alfa->setGeometry(10, 10, 89, 25);
+        alfa->setText(QStringLiteral("Alfa"));
+        beta->setGeometry(110, 10, 89, 25);
+        beta->setText(QStringLiteral("Beta"));
+        keep->setGeometry(10, 50, 160, 17);
+        keep->setText(QStringLiteral("Me quedo"));
+        keep->setChecked(true);
+        take->setGeometry(10, 70, 160, 17);
+        take->setText(QStringLiteral("Cojo"));
+        field->setGeometry(10, 100, 24, 21);
+        field->setText(QStringLiteral("20 "));
+        check->setGeometry(10, 130, 97, 17);
+        check->setText(QStringLiteral("Ver"));
+        caption->move(50, 100);
+        caption->setText(QStringLiteral("Número de puertas :"));
+        caption->setBuddy(field);
+        QObject::connect(alfa, &TBitBtn::Click, [this] { clicks << "alfa"; });
+        QObject::connect(beta, &TBitBtn::Click, [this] { clicks << "beta"; });
+        form.show();
+        form.activateWindow();
+    }
+
+    QWindow* window() const { return form.windowHandle(); }
+};
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+} // namespace
+
+class TestControls : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SampleForm> ui;
+    QStringList errors;
+    int beeps = 0;
+
+private slots:
+    void initTestCase()
+    {
+        TApplication::useClassicLook();
+        TMaskEdit::installAccessibility();
+        ErrorBox::setSinkForTesting([this](const QString& text) { errors << text; });
+        setBeepForTesting([this] { ++beeps; });
+    }
+
+    void init()
+    {
+        errors.clear();
+        beeps = 0;
+        ui = std::make_unique<SampleForm>();
+        QVERIFY(QTest::qWaitForWindowActive(&ui->form));
+    }
+
+    void cleanup() { ui.reset(); }
+
+    void firstFocusIsTheFirstTabStop() { QCOMPARE(focused(), ui->alfa); }
+
+    void enterReachesTheRightButton_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("clicked");
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("field: default button") << "field" << Qt::Key_Return << none << "beta";
+        QTest::newRow("check box: default button") << "check" << Qt::Key_Return << none << "beta";
+        QTest::newRow("radio: default button") << "keep" << Qt::Key_Return << none << "beta";
+        QTest::newRow("window alone: default button") << "form" << Qt::Key_Return << none << "beta";
+        QTest::newRow("keypad enter")
+            << "field" << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << "beta";
+        QTest::newRow("focused push button wins") << "alfa" << Qt::Key_Return << none << "alfa";
+        QTest::newRow("shift+enter does nothing")
+            << "field" << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << "";
+        QTest::newRow("ctrl+enter does nothing")
+            << "field" << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << "";
+    }
+
+    void enterReachesTheRightButton()
+    {
+        QFETCH(QString, focusOn);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, clicked);
+        TForm::makeDefault(ui->beta);
+        const std::map<QString, QWidget*> byName {{"form", &ui->form}, {"field", ui->field},
+            {"check", ui->check}, {"keep", ui->keep}, {"alfa", ui->alfa}};
+        QWidget* target = byName.at(focusOn);
+        target->setFocus();
+        QTest::keyClick(ui->window(), key, modifiers);
+        QCOMPARE(ui->clicks.join(','), clicked);
+        QCOMPARE(focused(), target);
+    }
+
+    void enterTakesTheFirstMarkedButtonShownAndEnabled()
+    {
+        TForm::makeDefault(ui->alfa);
+        TForm::makeDefault(ui->beta);
+        ui->field->setFocus();
+        QTest::keyClick(ui->window(), Qt::Key_Return);
+        ui->alfa->setEnabled(false);
+        QTest::keyClick(ui->window(), Qt::Key_Return);
+        ui->beta->hide();
+        QTest::keyClick(ui->window(), Qt::Key_Return);
+        QCOMPARE(ui->clicks, QStringList({"alfa", "beta"}));
+    }
+
+    void focusFallsToTheWindow_data()
+    {
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("focused button hidden") << true;
+        QTest::newRow("focused button disabled") << false;
+    }
+
+    void focusFallsToTheWindow()
+    {
+        QFETCH(bool, hide);
+        QCOMPARE(focused(), ui->alfa);
+        if (hide)
+            ui->alfa->hide();
+        else
+            ui->alfa->setEnabled(false);
+        QCOMPARE(focused(), &ui->form);
+
+        // From the window digits and arrows do nothing; Tab goes to the first control.
+        TForm::makeDefault(ui->beta);
+        QTest::keyClick(ui->window(), Qt::Key_5);
+        QTest::keyClick(ui->window(), Qt::Key_Right);
+        QCOMPARE(focused(), &ui->form);
+        QCOMPARE(ui->field->text(), "20 ");
+        QTest::keyClick(ui->window(), Qt::Key_Return);
+        QCOMPARE(ui->clicks, QStringList {"beta"});
+        QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QCOMPARE(focused(), ui->beta);
+    }
+
+    void shiftTabFromTheWindowGoesToTheLastControl()
+    {
+        ui->alfa->hide();
+        QTest::keyClick(ui->window(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focused(), ui->check);
+    }
+
+    void tabReachesOnlyTheCheckedRadio()
+    {
+        QList<QWidget*> visited;
+        for (int i = 0; i < 5; ++i) {
+            visited << focused();
+            QTest::keyClick(ui->window(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, (QList<QWidget*> {ui->alfa, ui->beta, ui->keep, ui->field, ui->check}));
+        QCOMPARE(focused(), ui->alfa);
+
+        ui->take->setChecked(true);
+        visited.clear();
+        for (int i = 0; i < 5; ++i) {
+            visited << focused();
+            QTest::keyClick(ui->window(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, (QList<QWidget*> {ui->alfa, ui->beta, ui->take, ui->field, ui->check}));
+    }
+
+    void arrowsWalkEveryControlAndWrap()
+    {
+        ui->beta->setFocus();
+        QList<QWidget*> visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(ui->window(), i % 2 ? Qt::Key_Down : Qt::Key_Right);
+            visited << focused();
+        }
+        // The unchecked radio is visited, not checked; the field keeps the arrows for its caret.
+        QCOMPARE(visited, (QList<QWidget*> {ui->keep, ui->take, ui->field, ui->field}));
+        QVERIFY(ui->keep->isChecked());
+        QVERIFY(!ui->take->isChecked());
+
+        ui->check->setFocus();
+        QTest::keyClick(ui->window(), Qt::Key_Right);
+        QCOMPARE(focused(), ui->alfa);
+        QTest::keyClick(ui->window(), Qt::Key_Up);
+        QCOMPARE(focused(), ui->check);
+        QTest::keyClick(ui->window(), Qt::Key_Left);
+        QCOMPARE(focused(), ui->field);
+    }
+
+    void spaceClicksTheFocusedButton()
+    {
+        QTest::keyClick(ui->window(), Qt::Key_Space);
+        QCOMPARE(ui->clicks, QStringList {"alfa"});
+    }
+
+    void anEscapedErrorIsShownAndTheProgramGoesOn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("space") << "space";
+        QTest::newRow("enter") << "enter";
+    }
+
+    void anEscapedErrorIsShownAndTheProgramGoesOn()
+    {
+        QFETCH(QString, how);
+        int ranOn = 0;
+        QObject::connect(ui->alfa, &TBitBtn::Click, [&] {
+            StrToInt(ui->field->text().replace(u'0', u' ').replace(u'2', u' '));
+            ++ranOn;
+        });
+        if (how == u"mouse")
+            QTest::mouseClick(ui->window(), Qt::LeftButton, {}, ui->alfa->geometry().center());
+        else
+            QTest::keyClick(ui->window(), how == u"space" ? Qt::Key_Space : Qt::Key_Return);
+        QCOMPARE(errors, QStringList {"'' is not a valid integer value."});
+        QCOMPARE(ranOn, 0);
+        QVERIFY(!ui->alfa->isDown());
+        QCOMPARE(focused(), ui->alfa);
+        QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QCOMPARE(focused(), ui->beta);
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter gets a full stop") << "'2 3' is not a valid integer value"
+                                                 << "'2 3' is not a valid integer value.";
+        QTest::newRow("full stop stays single") << "Done."
+                                                << "Done.";
+        QTest::newRow("characters before the stop get none") << "Hola!"
+                                                             << "Hola!";
+        QTest::newRow("closing bracket sorts before") << "(x)"
+                                                      << "(x)";
+        QTest::newRow("slash sorts after") << "a/"
+                                           << "a/.";
+        QTest::newRow("empty message") << ""
+                                       << "";
+    }
+
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBox::textFor(message), shown);
+    }
+
+    void conversion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("door count") << "20 " << 20 << "";
+        QTest::newRow("leading zeros") << "007" << 7 << "";
+        QTest::newRow("zero") << "000" << 0 << "";
+        QTest::newRow("blank in front") << " 5 " << 5 << "";
+        QTest::newRow("control characters trimmed") << "\t42\n" << 42 << "";
+        QTest::newRow("all blank") << "   " << 0 << "'' is not a valid integer value";
+        QTest::newRow("inner blank") << "2 3" << 0 << "'2 3' is not a valid integer value";
+    }
+
+    void conversion()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(QString, error);
+        try {
+            QCOMPARE(StrToInt(text), value);
+            QVERIFY(error.isEmpty());
+        } catch (const EConvertError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error);
+        }
+    }
+
+    void applicationTitle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("upper case with extension") << "C:/Juegos/PROGRAM.EXE"
+                                                   << "Program";
+        QTest::newRow("our executable") << "/usr/bin/Trivanel"
+                                        << "Trivanel";
+        QTest::newRow("cut at the first dot") << "/opt/triVANEL.bin.old"
+                                              << "trivanel";
+    }
+
+    void applicationTitle()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(TApplication::titleFor(path), title);
+    }
+
+    void fieldTakesKeysThroughTheWindow()
+    {
+        ui->keep->setFocus();
+        QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QCOMPARE(focused(), ui->field);
+        QVERIFY(ui->field->cells().allSelected());
+        QTest::keyClick(ui->window(), '5');
+        QTest::keyClick(ui->window(), 'x');
+        QCOMPARE(ui->field->displayText(), "5__");
+        QCOMPARE(beeps, 1);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("4x7"));
+        QTest::keyClick(ui->window(), Qt::Key_Home);
+        QTest::keyClick(ui->window(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(ui->field->displayText(), "4_7");
+        QCOMPARE(ui->field->text(), "4 7");
+    }
+
+    void escapeInTheFieldIsUsedOnlyAfterAChange()
+    {
+        int escapesReachingWindow = 0;
+        struct Counter : QObject {
+            int* count;
+            explicit Counter(int* c)
+                : count(c)
+            {
+            }
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::KeyPress
+                    && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                    ++*count;
+                return false;
+            }
+        } counter(&escapesReachingWindow);
+
+        ui->keep->setFocus();
+        QTest::keyClick(ui->window(), Qt::Key_Tab);
+        ui->form.installEventFilter(&counter);
+        QTest::keyClick(ui->window(), Qt::Key_Escape);
+        QCOMPARE(escapesReachingWindow, 1);
+        QTest::keyClick(ui->window(), Qt::Key_9);
+        QCOMPARE(ui->field->displayText(), "9__");
+        QTest::keyClick(ui->window(), Qt::Key_Escape);
+        QCOMPARE(ui->field->displayText(), "20_");
+        QCOMPARE(escapesReachingWindow, 1);
+        QVERIFY(ui->form.isVisible());
+    }
+
+    void disabledFieldShowsItsTextAndTakesNoFocus()
+    {
+        ui->field->setEnabled(false);
+        QTest::mouseClick(ui->window(), Qt::LeftButton, {}, ui->field->geometry().center());
+        QVERIFY(focused() != ui->field);
+        QCOMPARE(ui->field->displayText(), "20_");
+    }
+
+    void fieldReadsAsEditableTextNamedByItsLabel()
+    {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(ui->field);
+        QVERIFY(field);
+        QCOMPARE(field->role(), QAccessible::EditableText);
+        QCOMPARE(field->text(QAccessible::Value), "20 ");
+        QCOMPARE(field->text(QAccessible::Name), "Número de puertas :");
+        QVERIFY(field->textInterface());
+        QCOMPARE(field->textInterface()->characterCount(), 3);
+    }
+
+    void labelFollowsItsCaption()
+    {
+        QCOMPARE(ui->caption->geometry(), QRect(50, 100, 96, 13));
+        ui->caption->setText(QStringLiteral("0 %"));
+        QCOMPARE(ui->caption->geometry(), QRect(50, 100, 17, 13));
+    }
+
+    void outlineFollowsDefaultMarkAndFocus()
+    {
+        TForm::makeDefault(ui->beta);
+        // Alfa has the focus: it carries the outline, the marked Beta does not.
+        QVERIFY(ui->alfa->drawsOutline());
+        QVERIFY(!ui->beta->drawsOutline());
+        QImage beta = ui->beta->grab().toImage();
+        QCOMPARE(QColor(beta.pixel(0, 0)), QColor(Qt::white));
+
+        ui->field->setFocus();
+        QVERIFY(!ui->alfa->drawsOutline());
+        beta = ui->beta->grab().toImage();
+        QCOMPARE(QColor(beta.pixel(0, 0)), QColor(Qt::black));
+        QCOMPARE(QColor(beta.pixel(88, 24)), QColor(Qt::black));
+
+        // The mark stays while disabled.
+        ui->beta->setEnabled(false);
+        beta = ui->beta->grab().toImage();
+        QCOMPARE(QColor(beta.pixel(0, 0)), QColor(Qt::black));
+    }
+
+    void focusRectangleIsFourPixelsInside()
+    {
+        const QImage alfa = ui->alfa->grab().toImage();
+        QCOMPARE(QColor(alfa.pixel(4, 4)), QColor(Qt::black));
+        QCOMPARE(QColor(alfa.pixel(84, 20)), QColor(Qt::black));
+        QCOMPARE(QColor(alfa.pixel(3, 8)), QColor(0xc0, 0xc0, 0xc0));
+        QCOMPARE(QColor(alfa.pixel(5, 4)), QColor(0xc0, 0xc0, 0xc0));
+    }
+
+    void radioKeepsItsStateWhileHidden()
+    {
+        ui->take->setChecked(true);
+        ui->keep->hide();
+        ui->take->hide();
+        ui->keep->show();
+        ui->take->show();
+        QVERIFY(ui->take->isChecked());
+        QVERIFY(!ui->keep->isChecked());
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"
