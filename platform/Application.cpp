@@ -62,6 +62,12 @@ TApplication::TApplication()
     TMaskEdit::installAccessibility();
 }
 
+bool TApplication::displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 QString TApplication::titleFor(const QString& executablePath)
 {
     const QString name = QFileInfo(executablePath).fileName().section(u'.', 0, 0);

@@ -8,6 +8,9 @@ class TApplication : public QApplication {
 public:
     TApplication();
 
+    // Whether a window can be opened: a display, or a Qt platform chosen in the environment.
+    static bool displayAvailable();
+
     // The executable's file name, cut at its first ".", every character after the first in
     // lower case: "PROGRAM.EXE" gives "Program".
     static QString title();

@@ -61,6 +61,12 @@ void TBitBtn::markDefault()
     update();
 }
 
+void TBitBtn::setMarkedDefault(bool marked)
+{
+    if (marked)
+        markDefault();
+}
+
 bool TBitBtn::drawsOutline() const
 {
     if (hasFocus())

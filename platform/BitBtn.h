@@ -15,6 +15,7 @@
 class TBitBtn : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)
+    Q_PROPERTY(bool markedDefault READ isMarkedDefault WRITE setMarkedDefault)
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
 
@@ -22,6 +23,8 @@ public:
     void setGlyph(const QPixmap& glyph);
 
     void markDefault();
+    // For the layout description: true marks the button; false leaves a mark in place.
+    void setMarkedDefault(bool marked);
     bool isMarkedDefault() const { return markedDefault_; }
     bool drawsOutline() const;
 
