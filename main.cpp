@@ -11,7 +11,7 @@ int main()
     if (!TApplication::displayAvailable()) {
         std::fputs("Trivanel: no display to open the window on (DISPLAY is not set); start it "
                    "from a desktop session, or under Xvfb: xvfb-run scripts/run\n",
-                   stderr);
+            stderr);
         return EXIT_FAILURE;
     }
     TApplication application;

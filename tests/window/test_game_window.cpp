@@ -1,0 +1,458 @@
+#include "platform/Application.h"
+#include "platform/BitBtn.h"
+#include "platform/ErrorBox.h"
+#include "platform/Label.h"
+#include "platform/MaskEdit.h"
+#include "platform/RegionalSettings.h"
+#include "window/Unit1.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+enum class Phase { setup, choosing, deciding, result };
+
+// Which controls each phase shows and enables; the rest are always shown and enabled.
+struct PhaseRow {
+    const char* control;
+    const char* setup;
+    const char* choosing;
+    const char* deciding;
+    const char* result;
+};
+
+// "S" shown and enabled, "D" shown and disabled, "-" hidden, "?" depends on the check box.
+constexpr PhaseRow phaseTable[] = {
+    {"Portes", "S", "D", "D", "D"},
+    {"iniciar", "S", "D", "D", "D"},
+    {"eligepuerta", "-", "S", "S", "S"},
+    {"Eleccio", "-", "S", "D", "D"},
+    {"Descarta", "-", "S", "-", "-"},
+    {"alternativa", "-", "-", "S", "-"},
+    {"elecciomeva", "-", "-", "S", "-"},
+    {"elecciopresentador", "-", "-", "S", "-"},
+    {"haencertat", "-", "-", "S", "-"},
+    {"Resultat", "-", "-", "-", "S"},
+    {"unaltrepartida", "-", "-", "-", "S"},
+    {"Label1", "S", "S", "S", "S"},
+    {"Label3", "S", "S", "S", "S"},
+    {"Aciertos", "S", "S", "S", "S"},
+    {"Label4", "S", "S", "S", "S"},
+    {"Partidas", "S", "S", "S", "S"},
+    {"percentatge", "S", "S", "S", "S"},
+    {"verdondeesta", "S", "S", "S", "S"},
+};
+
+QString stateOf(const QWidget* w)
+{
+    if (!w->isVisible())
+        return QStringLiteral("-");
+    return w->isEnabled() ? QStringLiteral("S") : QStringLiteral("D");
+}
+
+} // namespace
+
+class TestGameWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    QStringList errors;
+
+    template <typename T = QWidget> T* control(const char* name) const
+    {
+        T* found = form->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+
+    QString text(const char* name) const
+    {
+        if (auto* field = form->findChild<TMaskEdit*>(QString::fromLatin1(name)))
+            return field->text();
+        return control<QLabel>(name)->text();
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(form->windowHandle(), k, modifiers);
+    }
+
+    void click(const char* name)
+    {
+        QTest::mouseClick(
+            form->windowHandle(), Qt::LeftButton, {}, control(name)->geometry().center());
+    }
+
+    // Types into a field the way a player does: Tab until it has the focus, then the keys.
+    void typeInto(const char* name, const QString& keys)
+    {
+        QWidget* field = control(name);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != field; ++i)
+            key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field);
+        for (QChar c : keys)
+            QTest::keyClick(form->windowHandle(), c.toLatin1());
+    }
+
+    Phase phase() const
+    {
+        if (control("unaltrepartida")->isVisible())
+            return Phase::result;
+        if (control("haencertat")->isVisible())
+            return Phase::deciding;
+        if (control("Descarta")->isVisible())
+            return Phase::choosing;
+        return Phase::setup;
+    }
+
+    void verifyPhase(Phase expected) const
+    {
+        QCOMPARE(phase(), expected);
+        for (const PhaseRow& row : phaseTable) {
+            const char* want[] = {row.setup, row.choosing, row.deciding, row.result};
+            QVERIFY2(stateOf(control(row.control)) == QLatin1StringView(want[int(expected)]),
+                row.control);
+        }
+        // Exactly one push button can be pressed, and Enter reaches it.
+        int pressable = 0;
+        for (auto* button : form->findChildren<TBitBtn*>())
+            pressable
+                += button->isVisible() && button->isEnabled() && button->isMarkedDefault() ? 1 : 0;
+        QCOMPARE(pressable, 1);
+    }
+
+    void verifyScore() const
+    {
+        const TDoorGame& game = form->game();
+        QCOMPARE(text("Partidas"), QString::number(game.GamesPlayed()));
+        QCOMPARE(text("Aciertos"), QString::number(game.GamesWon()));
+        QCOMPARE(text("percentatge"), QString::fromStdString(game.RateText()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TApplication::useClassicLook();
+        ErrorBox::setSinkForTesting([this](const QString& message) { errors << message; });
+    }
+
+    void init()
+    {
+        errors.clear();
+        form = std::make_unique<TForm1>(RandomSource::fromSeed(1234));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void initialState_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("shown");
+        // Labels are measured at their captions in the window's font.
+        QTest::newRow("Label1") << "Label1" << QRect(24, 16, 96, 13)
+                                << "Número de puertas :" << true;
+        QTest::newRow("eligepuerta")
+            << "eligepuerta" << QRect(24, 56, 62, 13) << "Elige puerta :" << false;
+        QTest::newRow("Label3") << "Label3" << QRect(112, 328, 70, 13)
+                                << "Total aciertos :" << true;
+        QTest::newRow("Aciertos") << "Aciertos" << QRect(200, 328, 6, 13) << "0" << true;
+        QTest::newRow("Label4") << "Label4" << QRect(112, 360, 67, 13) << "Total partidas:" << true;
+        QTest::newRow("Partidas") << "Partidas" << QRect(200, 360, 6, 13) << "0" << true;
+        QTest::newRow("alternativa") << "alternativa" << QRect(152, 128, 6, 13) << "0" << false;
+        QTest::newRow("Resultat") << "Resultat" << QRect(152, 246, 14, 13) << "No" << false;
+        QTest::newRow("percentatge") << "percentatge" << QRect(240, 328, 17, 13) << "0 %" << true;
+        QTest::newRow("dondeesta") << "dondeesta" << QRect(248, 64, 3, 13) << "-" << false;
+        QTest::newRow("haencertat")
+            << "haencertat" << QRect(112, 208, 89, 25) << "¿Has acertado?" << false;
+        QTest::newRow("Descarta") << "Descarta" << QRect(64, 88, 217, 25)
+                                  << "Presentador descarta y queda la puerta ..." << false;
+        QTest::newRow("elecciomeva")
+            << "elecciomeva" << QRect(72, 152, 161, 17) << "Me quedo con mi elección" << false;
+        QTest::newRow("elecciopresentador") << "elecciopresentador" << QRect(72, 176, 177, 17)
+                                            << "Cojo la puerta del presentador" << false;
+        QTest::newRow("iniciar") << "iniciar" << QRect(208, 8, 105, 25) << "Iniciar juego" << true;
+        QTest::newRow("unaltrepartida")
+            << "unaltrepartida" << QRect(112, 280, 89, 25) << "Otra partida" << false;
+        QTest::newRow("Portes") << "Portes" << QRect(128, 8, 24, 21) << "20 " << true;
+        QTest::newRow("Eleccio") << "Eleccio" << QRect(128, 48, 24, 21) << "1  " << false;
+        QTest::newRow("verdondeesta")
+            << "verdondeesta" << QRect(208, 40, 97, 17) << "Ver donde está" << true;
+    }
+
+    void initialState()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        QFETCH(bool, shown);
+        QWidget* w = control(name.toLatin1().constData());
+        QCOMPARE(w->geometry(), geometry);
+        QCOMPARE(w->isVisible(), shown);
+        QVERIFY(w->isEnabled());
+        QCOMPARE(w->parentWidget(), form.get());
+        QString shownText;
+        if (auto* field = qobject_cast<TMaskEdit*>(w))
+            shownText = field->text();
+        else if (auto* label = qobject_cast<QLabel*>(w))
+            shownText = label->text();
+        else
+            shownText = static_cast<QAbstractButton*>(w)->text();
+        QCOMPARE(shownText, caption);
+    }
+
+    void windowAtStart()
+    {
+        QCOMPARE(form->windowTitle(), "Trivanel?");
+        QCOMPARE(form->size(), QSize(335, 391));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QCOMPARE(form->framePosition(), QPoint(239, 107));
+        const Qt::WindowFlags flags = form->windowFlags();
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QCOMPARE(form->children().size() >= 19, true);
+        QCOMPARE(QApplication::focusWidget(), control("iniciar"));
+        QVERIFY(control<TBitBtn>("iniciar")->isMarkedDefault());
+        QVERIFY(control<QRadioButton>("elecciomeva")->isChecked());
+        QVERIFY(!control<QCheckBox>("verdondeesta")->isChecked());
+        QCOMPARE(control<TMaskEdit>("Portes")->displayText(), "20_");
+        verifyPhase(Phase::setup);
+    }
+
+    void aGamePlayedWithEnterAlone()
+    {
+        key(Qt::Key_Return);
+        verifyPhase(Phase::choosing);
+        QCOMPARE(QApplication::focusWidget(), form.get());
+        QCOMPARE(form->game().DoorCount(), 20);
+        QCOMPARE(text("Eleccio"), "1  ");
+        QCOMPARE(text("percentatge"), "0 %");
+
+        key(Qt::Key_Return);
+        verifyPhase(Phase::deciding);
+        QVERIFY(!control("dondeesta")->isVisible());
+        QCOMPARE(text("alternativa"), QString::number(form->game().HostDoor()));
+        // The disabled start button keeps its outline: its mark is never removed.
+        QVERIFY(control<TBitBtn>("iniciar")->drawsOutline());
+
+        key(Qt::Key_Return);
+        verifyPhase(Phase::result);
+        const bool won = form->game().CarDoor() == 1;
+        QCOMPARE(text("Resultat"), won ? "Acertaste!" : "Fallaste");
+        QCOMPARE(text("percentatge"), won ? "100.00 %" : ".00 %");
+        verifyScore();
+
+        key(Qt::Key_Return);
+        verifyPhase(Phase::choosing);
+        QCOMPARE(text("Eleccio"), "1  ");
+        key(Qt::Key_Return);
+        verifyPhase(Phase::deciding);
+    }
+
+    void aGamePlayedWithTheMouse()
+    {
+        click("iniciar");
+        verifyPhase(Phase::choosing);
+        click("Descarta");
+        verifyPhase(Phase::deciding);
+        click("elecciopresentador");
+        click("haencertat");
+        verifyPhase(Phase::result);
+        QCOMPARE(text("Eleccio").trimmed(), QString::number(form->game().HostDoor()));
+        verifyScore();
+        click("unaltrepartida");
+        verifyPhase(Phase::choosing);
+        // The next game starts from the door the player ended with, and the same decision.
+        QCOMPARE(text("Eleccio").trimmed(), QString::number(form->game().HostDoor()));
+        QVERIFY(control<QRadioButton>("elecciopresentador")->isChecked());
+    }
+
+    void refusedInputChangesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one door") << "Portes"
+                                  << "1"
+                                  << "";
+        QTest::newRow("no doors") << "Portes"
+                                  << "0"
+                                  << "";
+        QTest::newRow("door count of blanks") << "Portes"
+                                              << ""
+                                              << "'' is not a valid integer value.";
+        QTest::newRow("door 0") << "Eleccio"
+                                << "0"
+                                << "";
+        QTest::newRow("door above the count") << "Eleccio"
+                                              << "21"
+                                              << "";
+        QTest::newRow("door of blanks") << "Eleccio"
+                                        << ""
+                                        << "'' is not a valid integer value.";
+    }
+
+    void refusedInputChangesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, error);
+        const bool inSetup = field == u"Portes";
+        if (!inSetup)
+            key(Qt::Key_Return);
+        const Phase before = inSetup ? Phase::setup : Phase::choosing;
+
+        typeInto(field.toLatin1().constData(), keys);
+        if (keys.isEmpty())
+            key(Qt::Key_Delete); // a keyboard entry selected all: Delete blanks it
+        key(Qt::Key_Return);
+        QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList {error});
+        verifyPhase(before);
+        QCOMPARE(form->game().GamesPlayed(), 0);
+        QCOMPARE(form->game().random().draws(), 0U);
+
+        // The player corrects the field and Enter carries on.
+        key(Qt::Key_Escape);
+        key(Qt::Key_Return);
+        verifyPhase(inSetup ? Phase::choosing : Phase::deciding);
+    }
+
+    void blankBetweenDigitsIsNamedInTheError()
+    {
+        typeInto("Portes", "2");
+        key(Qt::Key_Right);
+        QTest::keyClick(form->windowHandle(), '3');
+        QCOMPARE(control<TMaskEdit>("Portes")->displayText(), "2_3");
+        key(Qt::Key_Return);
+        QCOMPARE(errors, QStringList {"'2 3' is not a valid integer value."});
+        verifyPhase(Phase::setup);
+        QCOMPARE(QApplication::focusWidget(), control("Portes"));
+    }
+
+    void aRefusedDoorStillMarksTheSettleButton()
+    {
+        key(Qt::Key_Return);
+        typeInto("Eleccio", "");
+        key(Qt::Key_Delete);
+        key(Qt::Key_Return);
+        QVERIFY(control<TBitBtn>("haencertat")->isMarkedDefault());
+        verifyPhase(Phase::choosing);
+    }
+
+    void carDoorShownWhenAsked()
+    {
+        control<QCheckBox>("verdondeesta")->setChecked(true);
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        QVERIFY(control("dondeesta")->isVisible());
+        const QString car = QString::number(form->game().CarDoor());
+        QCOMPARE(text("dondeesta"), car);
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        // It stays through the result and the next game, until the next discard.
+        QVERIFY(control("dondeesta")->isVisible());
+        QCOMPARE(text("dondeesta"), car);
+
+        control<QCheckBox>("verdondeesta")->setChecked(false);
+        key(Qt::Key_Return);
+        QVERIFY(!control("dondeesta")->isVisible());
+        QCOMPARE(text("dondeesta"), car);
+    }
+
+    void thousandGamesByKeysKeepTheScore()
+    {
+        key(Qt::Key_Return);
+        for (int i = 0; i < 1000; ++i) {
+            const int door = 1 + i % 20;
+            typeInto("Eleccio", QString::number(door));
+            key(Qt::Key_Return);
+            verifyPhase(Phase::deciding);
+            const int host = form->game().HostDoor();
+            QVERIFY(host != door);
+            QCOMPARE(text("alternativa"), QString::number(host));
+            if (form->game().CarDoor() != door)
+                QCOMPARE(host, form->game().CarDoor());
+
+            // From the window Tab reaches the settle button, then the checked radio, the only
+            // radio tab stop; an arrow reaches the other, and Space checks it.
+            key(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), control("haencertat"));
+            key(Qt::Key_Tab);
+            const bool switching = i % 2 == 1;
+            if (switching != control<QRadioButton>("elecciopresentador")->isChecked()) {
+                key(switching ? Qt::Key_Down : Qt::Key_Up);
+                key(Qt::Key_Space);
+            }
+            QCOMPARE(control<QRadioButton>("elecciopresentador")->isChecked(), switching);
+            key(Qt::Key_Return);
+            verifyPhase(Phase::result);
+            verifyScore();
+            QCOMPARE(text("Eleccio").trimmed(), QString::number(switching ? host : door));
+            key(Qt::Key_Return);
+        }
+        QCOMPARE(form->game().GamesPlayed(), 1000);
+    }
+
+    void keepingAndSwitchingWinAtTheirOdds_data()
+    {
+        QTest::addColumn<bool>("switching");
+        QTest::addColumn<double>("odds");
+        QTest::newRow("keeping") << false << 0.05;
+        QTest::newRow("switching") << true << 0.95;
+    }
+
+    void keepingAndSwitchingWinAtTheirOdds()
+    {
+        QFETCH(bool, switching);
+        QFETCH(double, odds);
+        control<QRadioButton>(switching ? "elecciopresentador" : "elecciomeva")->setChecked(true);
+        key(Qt::Key_Return);
+        const int games = 2000;
+        for (int i = 0; i < games; ++i) {
+            control<TMaskEdit>("Eleccio")->setText(QStringLiteral("1"));
+            for (int step = 0; step < 3; ++step)
+                key(Qt::Key_Return);
+        }
+        QCOMPARE(form->game().GamesPlayed(), games);
+        const double spread = 5 * std::sqrt(games * odds * (1 - odds));
+        QVERIFY(std::abs(form->game().GamesWon() - games * odds) < spread);
+    }
+
+    void newDecimalSymbolAppliesToTheNextResult()
+    {
+        key(Qt::Key_Return);
+        for (int step = 0; step < 3; ++step)
+            key(Qt::Key_Return);
+        const QString before = text("percentatge");
+        QVERIFY(before.contains(u'.'));
+        RegionalSettings::applyAnnouncedLocale({"LANG=es_ES.UTF-8"});
+        QCOMPARE(text("percentatge"), before);
+        for (int step = 0; step < 3; ++step)
+            key(Qt::Key_Return);
+        QVERIFY(text("percentatge").contains(u','));
+        RegionalSettings::applyAnnouncedLocale({"LANG=C.UTF-8"});
+    }
+
+    void closesWithoutAQuestionInEveryPhase()
+    {
+        for (int presses = 0; presses < 4; ++presses) {
+            init();
+            for (int i = 0; i < presses; ++i)
+                key(Qt::Key_Return);
+            QVERIFY(form->close());
+            QVERIFY(!form->isVisible());
+        }
+    }
+};
+
+QTEST_MAIN(TestGameWindow)
+#include "test_game_window.moc"
