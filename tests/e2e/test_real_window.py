@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""The real program in a real X server with a window manager, driven by real key presses and
+read back through the accessibility bus as a screen reader would.
+
+Run inside a private D-Bus session: dbus-run-session -- test_real_window.py GAME ARTIFACTS
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
+failures = []
+
+# The window's children as the accessibility bus lists them: in creation order, with the role
+# each must have. (Qt 6.4 does not pass object names on to the bus.)
+CONTROLS = [
+    ("Label1", "label"), ("eligepuerta", "label"), ("Label3", "label"), ("Aciertos", "label"),
+    ("Label4", "label"), ("Partidas", "label"), ("alternativa", "label"), ("Resultat", "label"),
+    ("percentatge", "label"), ("dondeesta", "label"), ("haencertat", "push button"),
+    ("Descarta", "push button"), ("elecciomeva", "radio button"),
+    ("elecciopresentador", "radio button"), ("iniciar", "push button"),
+    ("unaltrepartida", "push button"), ("Portes", "text"), ("Eleccio", "text"),
+    ("verdondeesta", "check box"),
+]
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(predicate, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return predicate()
+
+
+class Display:
+    """Xvfb at 96 dpi with icewm, which follows the window's hints."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-dpi", "96",
+             "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            self.name = ":" + pipe.readline().strip()
+        os.environ["DISPLAY"] = self.name
+        self.wm = subprocess.Popen(["icewm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root"))
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            process.wait()
+
+
+class Game:
+    def __init__(self, **environment):
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   **environment)
+        self.process = subprocess.Popen([GAME], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.window = wait_for(lambda: self.find_window("^Trivanel\\?$"))
+        wait_for(lambda: self.control("iniciar") is not None)
+        wait_for(lambda: "focused" in self.states("iniciar"))
+
+    @staticmethod
+    def find_window(title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def application(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def accessibles(self):
+        """Every accessible object of the program, windows and their controls."""
+        app = self.application()
+        if app is None:
+            return []
+        app.clearCache()
+        found = []
+
+        def walk(node):
+            for child in node:
+                if child is not None:
+                    found.append(child)
+                    walk(child)
+        walk(app)
+        return found
+
+    def controls(self):
+        app = self.application()
+        if app is None or app.childCount == 0:
+            return {}
+        app.clearCache()
+        main = next(w for w in app if w is not None and w.name == "Trivanel?")
+        children = [c for c in main]
+        if len(children) != len(CONTROLS):
+            return {}
+        return {name: node for (name, role), node in zip(CONTROLS, children)
+                if node.getRoleName() == role}
+
+    def control(self, object_name):
+        return self.controls().get(object_name)
+
+    def text(self, object_name):
+        node = self.control(object_name)
+        if node.getRoleName() == "text":
+            text = node.queryText()
+            return text.getText(0, text.characterCount)
+        return node.name
+
+    def states(self, object_name):
+        node = self.control(object_name)
+        return {pyatspi.stateToString(s) for s in node.getState().getStates()} if node else set()
+
+    def showing(self, object_name):
+        return "showing" in self.states(object_name)
+
+    def keys(self, *names):
+        for name in names:
+            run("xdotool", "key", "--delay", "30", name)
+
+    def screenshot(self, name):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        path = os.path.join(ARTIFACTS, name)
+        run("import", "-window", "root", path)
+        return path
+
+    def wait_exit(self):
+        try:
+            return self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return None
+
+
+def window_geometry(window):
+    info = run("xwininfo", "-id", window)
+    number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+    extents = re.search(r"= (\d+), (\d+), (\d+), (\d+)",
+                        run("xprop", "-id", window, "_NET_FRAME_EXTENTS")).groups()
+    left, _, top, _ = map(int, extents)
+    client = (number("Absolute upper-left X"), number("Absolute upper-left Y"),
+              number("Width"), number("Height"))
+    return client, (client[0] - left, client[1] - top)
+
+
+def window_frame_and_a_game(display):
+    game = Game()
+    window = game.window
+    check(run("xprop", "-id", window, "_NET_WM_NAME").strip().endswith('"Trivanel?"'),
+          "title bar reads Trivanel?")
+    client, frame = window_geometry(window)
+    check(frame == (239, 107), f"frame's top-left corner at 239,107 (is {frame})")
+    check(client[2:] == (335, 391), f"client area 335 x 391 (is {client[2:]})")
+    hints = run("xprop", "-id", window, "WM_NORMAL_HINTS")
+    check("minimum size: 335 by 391" in hints and "maximum size: 335 by 391" in hints,
+          "size fixed by the hints")
+    actions = run("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS")
+    check("MINIMIZE" not in actions and "MAXIMIZE" not in actions,
+          "the window manager offers no minimize or maximize")
+
+    controls = game.controls()
+    check(len(controls) == 19, "all 19 controls are on the bus, each with its role")
+    nameless = [name for name, node in controls.items() if not node.name]
+    check(not nameless, f"every control has a name {nameless}")
+    check(game.text("Portes") == "20 " and game.text("Eleccio") == "1  ",
+          "the number fields read their digits")
+
+    game.keys("Return")
+    check(wait_for(lambda: game.showing("Descarta")), "Enter starts the game")
+    game.keys("space")  # focus is on the window itself: Space does nothing
+    check(not game.showing("haencertat"), "Space on the window alone does nothing")
+    game.keys("Tab", "Tab", "Tab", "space")  # Descarta, Eleccio, then the check box
+    check(wait_for(lambda: "checked" in game.states("verdondeesta")), "Space checks the box")
+    game.keys("Return")
+    check(wait_for(lambda: game.showing("haencertat")), "Enter lets the host discard")
+    host, car = game.text("alternativa"), game.text("dondeesta")
+    check(host != "1" and car in ("1", host), f"host leaves door {host}, car behind {car}")
+    game.screenshot("in-play.png")
+    game.keys("Return")
+    check(wait_for(lambda: game.showing("Resultat")), "Enter settles the game")
+    won = car == "1"
+    check(game.text("Resultat") == ("Acertaste!" if won else "Fallaste"), "result named")
+    check(game.text("Partidas") == "1" and game.text("Aciertos") == ("1" if won else "0"),
+          "tallies counted")
+    check(game.text("percentatge") == ("100.00 %" if won else ".00 %"), "success rate shown")
+    game.screenshot("result.png")
+    game.keys("Return")
+    check(wait_for(lambda: game.showing("Descarta")), "Enter starts the next game")
+
+    game.keys("alt+F4")
+    check(game.wait_exit() == 0, "Alt+F4 ends the program with exit code 0")
+    errors = game.process.stderr.read()
+    check(errors == "", f"nothing printed on stderr {errors!r}")
+
+
+def error_box(display):
+    game = Game()
+    game.keys("Tab", "Delete", "Return")
+    box = wait_for(lambda: game.find_window("^Trivanel$"))
+    check(box is not None, "the error box opens under the application title")
+    message = wait_for(lambda: [n.name for n in game.accessibles()
+                                if "valid integer" in (n.name or "")])
+    check(message == ["'' is not a valid integer value."], f"its message ({message})")
+    game.screenshot("error-box.png")
+    game.keys("Return")
+    check(wait_for(lambda: game.find_window("^Trivanel$") is None), "OK closes the box")
+    check(wait_for(lambda: "focused" in game.states("Portes")), "the focus returns to the field")
+    check(game.showing("iniciar") and not game.showing("Descarta"), "still setting up")
+
+    # The close box, at the right end of icewm's title bar.
+    client, frame = window_geometry(game.window)
+    run("xdotool", "mousemove", str(client[0] + client[2] - 8), str(frame[1] + 12), "click", "1")
+    check(game.wait_exit() == 0, "the close box ends the program with exit code 0")
+
+
+def decimal_comma(display):
+    game = Game(LC_ALL="es_ES.UTF-8")
+    game.keys("Return", "Return", "Return")
+    rate = wait_for(lambda: game.showing("Resultat") and game.text("percentatge"))
+    check(rate in ("100,00 %", ",00 %"), f"decimal comma under es_ES ({rate})")
+    game.process.terminate()
+    game.wait_exit()
+
+
+display = Display()
+try:
+    for scenario in (window_frame_and_a_game, error_box, decimal_comma):
+        scenario(display)
+finally:
+    display.close()
+
+print(f"{len(failures)} failed" if failures else "all checks passed")
+sys.exit(1 if failures else 0)
