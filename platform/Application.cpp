@@ -21,6 +21,19 @@ int argumentCount = 1;
 char programName[] = "Trivanel";
 char* fixedCommandLine[] = {programName, nullptr};
 
+// The window is laid out in pixels at 96 dpi, in a bitmap font of which Qt offers only the
+// 13-pixel strike. Scaled by the screen's resolution, Qt would move the window and space that
+// strike's letters apart; so the layout stays in pixels on every screen, unless the user
+// asks Qt otherwise.
+int& argumentCountForPixelLayout()
+{
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (!qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", "96");
+    return argumentCount;
+}
+
 QPalette classicPalette()
 {
     const QColor face(0xc0, 0xc0, 0xc0);
@@ -55,7 +68,7 @@ QFont classicFont()
 } // namespace
 
 TApplication::TApplication()
-    : QApplication(argumentCount, fixedCommandLine)
+    : QApplication(argumentCountForPixelLayout(), fixedCommandLine)
 {
     useClassicLook();
     setDesktopFileName(QStringLiteral("trivanel"));
