@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -18,8 +19,8 @@ namespace {
 constexpr auto fontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 int argumentCount = 1;
-char programName[] = "Trivanel";
-char* fixedCommandLine[] = {programName, nullptr};
+std::array<char, 9> programName = {"Trivanel"};
+std::array<char*, 2> fixedCommandLine = {programName.data(), nullptr};
 
 // The window is laid out in pixels at 96 dpi, in a bitmap font of which Qt offers only the
 // 13-pixel strike. Scaled by the screen's resolution, Qt would move the window and space that
@@ -68,7 +69,7 @@ QFont classicFont()
 } // namespace
 
 TApplication::TApplication()
-    : QApplication(argumentCountForPixelLayout(), fixedCommandLine)
+    : QApplication(argumentCountForPixelLayout(), fixedCommandLine.data())
 {
     useClassicLook();
     setDesktopFileName(QStringLiteral("trivanel"));

@@ -11,5 +11,5 @@ TRadioButton::TRadioButton(QWidget* parent)
 // Qt's own focus-in would make whichever radio has the focus the group's tab stop.
 void TRadioButton::focusInEvent(QFocusEvent* event)
 {
-    QWidget::focusInEvent(event);
+    QWidget::focusInEvent(event); // NOLINT(bugprone-parent-virtual-call): skipping it is the point
 }
