@@ -1,6 +1,5 @@
 #include "game/RandomSource.h"
 
-#include <bit>
 #include <chrono>
 
 namespace {
@@ -46,36 +45,4 @@ void RandomSource::seed(std::uint64_t value)
 {
     for (auto& word : state_)
         word = splitmix64(value);
-}
-
-// xoshiro256**
-std::uint64_t RandomSource::next()
-{
-    const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
-    const std::uint64_t t = state_[1] << 17U;
-    state_[2] ^= state_[0];
-    state_[3] ^= state_[1];
-    state_[1] ^= state_[2];
-    state_[0] ^= state_[3];
-    state_[2] ^= t;
-    state_[3] = std::rotl(state_[3], 45);
-    return result;
-}
-
-// Lemire's multiply-and-reject: one multiplication, and a second draw only in the rare case
-// the low word falls in the biased sliver.
-std::int32_t RandomSource::RandomBelow(std::int32_t n)
-{
-    ++draws_;
-    const auto bound = static_cast<std::uint32_t>(n);
-    std::uint64_t product = (next() >> 32U) * bound;
-    auto low = static_cast<std::uint32_t>(product);
-    if (low < bound) {
-        const std::uint32_t threshold = (0U - bound) % bound;
-        while (low < threshold) {
-            product = (next() >> 32U) * bound;
-            low = static_cast<std::uint32_t>(product);
-        }
-    }
-    return static_cast<std::int32_t>(product >> 32U);
 }
