@@ -72,6 +72,11 @@ BENCHMARK(OneGameMt19937)->Arg(3)->Arg(20)->Arg(999);
 // Prints the usual table, then each game's cost in bare draws.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <functional>
+
 #include <array>
 #include <cstdio>
 
@@ -66,6 +68,31 @@ QFont classicFont()
     return font;
 }
 
+// Runs a piece of work once the window has painted for the first time.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> work)
+        : QObject(&window)
+        , work_(std::move(work))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, work_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
 } // namespace
 
 TApplication::TApplication()
@@ -103,7 +130,7 @@ void TApplication::useClassicLook()
 
 int TApplication::run(QWidget& mainWindow)
 {
+    new AfterFirstPaint(mainWindow, [] { RegionalSettings::watchForChanges(); });
     mainWindow.show();
-    QTimer::singleShot(0, this, [] { RegionalSettings::watchForChanges(); });
     return exec();
 }

@@ -6,6 +6,8 @@
 #include "platform/RegionalSettings.h"
 #include "window/Unit1.h"
 
+#include "PhaseTable.h"
+
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
@@ -13,49 +15,6 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-enum class Phase { setup, choosing, deciding, result };
-
-// Which controls each phase shows and enables; the rest are always shown and enabled.
-struct PhaseRow {
-    const char* control;
-    const char* setup;
-    const char* choosing;
-    const char* deciding;
-    const char* result;
-};
-
-// "S" shown and enabled, "D" shown and disabled, "-" hidden, "?" depends on the check box.
-constexpr PhaseRow phaseTable[] = {
-    {"Portes", "S", "D", "D", "D"},
-    {"iniciar", "S", "D", "D", "D"},
-    {"eligepuerta", "-", "S", "S", "S"},
-    {"Eleccio", "-", "S", "D", "D"},
-    {"Descarta", "-", "S", "-", "-"},
-    {"alternativa", "-", "-", "S", "-"},
-    {"elecciomeva", "-", "-", "S", "-"},
-    {"elecciopresentador", "-", "-", "S", "-"},
-    {"haencertat", "-", "-", "S", "-"},
-    {"Resultat", "-", "-", "-", "S"},
-    {"unaltrepartida", "-", "-", "-", "S"},
-    {"Label1", "S", "S", "S", "S"},
-    {"Label3", "S", "S", "S", "S"},
-    {"Aciertos", "S", "S", "S", "S"},
-    {"Label4", "S", "S", "S", "S"},
-    {"Partidas", "S", "S", "S", "S"},
-    {"percentatge", "S", "S", "S", "S"},
-    {"verdondeesta", "S", "S", "S", "S"},
-};
-
-QString stateOf(const QWidget* w)
-{
-    if (!w->isVisible())
-        return QStringLiteral("-");
-    return w->isEnabled() ? QStringLiteral("S") : QStringLiteral("D");
-}
-
-} // namespace
 
 class TestGameWindow : public QObject {
     Q_OBJECT
@@ -100,39 +59,17 @@ class TestGameWindow : public QObject {
             QTest::keyClick(form->windowHandle(), c.toLatin1());
     }
 
-    Phase phase() const
-    {
-        if (control("unaltrepartida")->isVisible())
-            return Phase::result;
-        if (control("haencertat")->isVisible())
-            return Phase::deciding;
-        if (control("Descarta")->isVisible())
-            return Phase::choosing;
-        return Phase::setup;
-    }
-
     void verifyPhase(Phase expected) const
     {
-        QCOMPARE(phase(), expected);
-        for (const PhaseRow& row : phaseTable) {
-            const char* want[] = {row.setup, row.choosing, row.deciding, row.result};
-            QVERIFY2(stateOf(control(row.control)) == QLatin1StringView(want[int(expected)]),
-                row.control);
-        }
-        // Exactly one push button can be pressed, and Enter reaches it.
-        int pressable = 0;
-        for (auto* button : form->findChildren<TBitBtn*>())
-            pressable
-                += button->isVisible() && button->isEnabled() && button->isMarkedDefault() ? 1 : 0;
-        QCOMPARE(pressable, 1);
+        QCOMPARE(phaseOf(*form), expected);
+        const QString differences = phaseMismatch(*form, expected);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences));
     }
 
     void verifyScore() const
     {
-        const TDoorGame& game = form->game();
-        QCOMPARE(text("Partidas"), QString::number(game.GamesPlayed()));
-        QCOMPARE(text("Aciertos"), QString::number(game.GamesWon()));
-        QCOMPARE(text("percentatge"), QString::fromStdString(game.RateText()));
+        const QString difference = scoreMismatch(*form);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
 private slots:

@@ -1,0 +1,99 @@
+// The window driven by a long random walk of keys, pastes and clicks. After every step the
+// window must still show a phase of the game as the table has it, with its score equal to
+// the rules' tallies. The seed is printed with any failure; TRIVANEL_WALK_SEED replays it.
+#include "platform/Application.h"
+#include "platform/ErrorBox.h"
+#include "platform/SystemBeep.h"
+#include "window/Unit1.h"
+
+#include "PhaseTable.h"
+
+#include <QClipboard>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <random>
+
+class TestRandomWalk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TApplication::useClassicLook(); }
+
+    void anyInputKeepsTheGameSound()
+    {
+        const auto seed = static_cast<unsigned>(
+            qEnvironmentVariableIsSet("TRIVANEL_WALK_SEED") ? qEnvironmentVariableIntValue("TRIVANEL_WALK_SEED")
+                                                            : 20261215);
+        const int steps = qEnvironmentVariableIsSet("TRIVANEL_WALK_STEPS")
+            ? qEnvironmentVariableIntValue("TRIVANEL_WALK_STEPS")
+            : 50000;
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+
+        QStringList errors;
+        ErrorBox::setSinkForTesting([&](const QString& message) { errors << message; });
+        setBeepForTesting([] {});
+        const QRegularExpression conversionError(QStringLiteral("^'[0-9 ]*' is not a valid integer value\\.$"));
+
+        TForm1 form{RandomSource::fromSeed(seed)};
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWindow* window = form.windowHandle();
+
+        const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                                Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace, Qt::Key_Delete,
+                                Qt::Key_Escape, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+        const char* pastes[] = {"", "7", "4x7", "12345", "abc", " 5 ", "999", "0"};
+        const char typed[] = "0123456789az+- ";
+
+        QString last;
+        for (int step = 0; step < steps; ++step) {
+            switch (pick(6)) {
+            case 0: // Enter carries the game on; give it a larger share
+            case 1: {
+                const Qt::Key k = keys[pick(std::size(keys))];
+                const bool shifted = k == Qt::Key_Tab && pick(2) == 0;
+                QTest::keyClick(window, k, shifted ? Qt::ShiftModifier : Qt::NoModifier);
+                last = QStringLiteral("key %1%2").arg(shifted ? "shift+" : "").arg(int(k), 0, 16);
+                break;
+            }
+            case 2:
+                QTest::keyClick(window, Qt::Key_Return);
+                last = QStringLiteral("Enter");
+                break;
+            case 3: {
+                const char c = typed[pick(sizeof typed - 1)];
+                QTest::keyClick(window, c);
+                last = QStringLiteral("typed '%1'").arg(c);
+                break;
+            }
+            case 4: {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(pastes[pick(std::size(pastes))]));
+                QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+                last = QStringLiteral("paste '%1'").arg(QGuiApplication::clipboard()->text());
+                break;
+            }
+            default: {
+                const QPoint at(pick(form.width()), pick(form.height()));
+                QTest::mouseClick(window, Qt::LeftButton, {}, at);
+                last = QStringLiteral("click at %1,%2").arg(at.x()).arg(at.y());
+            }
+            }
+
+            const QString where = QStringLiteral("seed %1, step %2 (%3): ").arg(seed).arg(step).arg(last);
+            const QString phase = phaseMismatch(form, phaseOf(form));
+            QVERIFY2(phase.isEmpty(), qPrintable(where + phase));
+            const QString score = scoreMismatch(form);
+            QVERIFY2(score.isEmpty(), qPrintable(where + score));
+            for (const QString& error : std::as_const(errors))
+                QVERIFY2(conversionError.match(error).hasMatch(), qPrintable(where + error));
+            errors.clear();
+        }
+        qInfo("%d steps, %d games played", steps, form.game().GamesPlayed());
+        QVERIFY(form.game().GamesPlayed() > 0);
+    }
+};
+
+QTEST_MAIN(TestRandomWalk)
+#include "test_random_walk.moc"
