@@ -375,6 +375,21 @@ private slots:
         QVERIFY(ui->form.isVisible());
     }
 
+    void threeWideDigitsFitInsideTheFrame()
+    {
+        ui->field->setText(QStringLiteral("888"));
+        const QImage field = ui->field->grab().toImage();
+        int rightmostInk = -1;
+        for (int y = 2; y < field.height() - 2; ++y) {
+            for (int x = 2; x < field.width() - 2; ++x) {
+                if (QColor(field.pixel(x, y)) == QColor(Qt::black))
+                    rightmostInk = std::max(rightmostInk, x);
+            }
+        }
+        QVERIFY(rightmostInk > 12);
+        QVERIFY2(rightmostInk < field.width() - 2, qPrintable(QString::number(rightmostInk)));
+    }
+
     void disabledFieldShowsItsTextAndTakesNoFocus()
     {
         ui->field->setEnabled(false);
