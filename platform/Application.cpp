@@ -9,10 +9,9 @@
 #include <QStyle>
 #include <QTimer>
 
-#include <functional>
-
 #include <array>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
