@@ -446,6 +446,39 @@ private slots:
         QCOMPARE(QColor(alfa.pixel(5, 4)), QColor(0xc0, 0xc0, 0xc0));
     }
 
+    // The caption's ink inside the bevel: its top-left corner, in the given colour.
+    static QPoint inkCorner(const QImage& image, QColor ink)
+    {
+        QPoint corner(image.width(), image.height());
+        for (int y = 6; y < image.height() - 6; ++y) {
+            for (int x = 6; x < image.width() - 6; ++x) {
+                if (QColor(image.pixel(x, y)) == ink) {
+                    corner.setX(std::min(corner.x(), x));
+                    corner.setY(std::min(corner.y(), y));
+                }
+            }
+        }
+        return corner;
+    }
+
+    void pressedCaptionMovesOnePixel()
+    {
+        ui->beta->setFocus();
+        const QPoint up = inkCorner(ui->beta->grab().toImage(), Qt::black);
+        ui->beta->setDown(true);
+        const QPoint down = inkCorner(ui->beta->grab().toImage(), Qt::black);
+        QCOMPARE(down, up + QPoint(1, 1));
+    }
+
+    void disabledCaptionIsEmbossed()
+    {
+        const QPoint enabled = inkCorner(ui->beta->grab().toImage(), Qt::black);
+        ui->beta->setEnabled(false);
+        const QImage image = ui->beta->grab().toImage();
+        QCOMPARE(inkCorner(image, QColor(0x80, 0x80, 0x80)), enabled);
+        QCOMPARE(inkCorner(image, Qt::white), enabled + QPoint(1, 1));
+    }
+
     void radioKeepsItsStateWhileHidden()
     {
         ui->take->setChecked(true);
