@@ -3,7 +3,6 @@
 #include "platform/ErrorBox.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QPainter>
 #include <qdrawutil.h>
 

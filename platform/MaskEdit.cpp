@@ -103,16 +103,26 @@ void TMaskEdit::paintEvent(QPaintEvent*)
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event)
 {
+    const std::string before = cells_.text();
     if (event->matches(QKeySequence::Paste)) {
         cells_.paste(toUcs4(QGuiApplication::clipboard()->text()));
-        changed();
-        return;
+    } else {
+        handleKey(event);
+        if (!event->isAccepted())
+            return;
     }
+    // Caret moves only repaint; screen readers hear of changed text.
+    if (cells_.text() != before)
+        changed();
+    else
+        update();
+}
+
+void TMaskEdit::handleKey(QKeyEvent* event)
+{
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (cells_.escape())
-            changed();
-        else
+        if (!cells_.escape())
             event->ignore();
         return;
     case Qt::Key_Backspace:
@@ -147,7 +157,6 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         }
     }
     }
-    changed();
 }
 
 void TMaskEdit::mousePressEvent(QMouseEvent* event)

@@ -32,6 +32,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void handleKey(QKeyEvent* event);
     QRect cellRect(int position) const;
     int positionAt(int x) const;
     void changed();
