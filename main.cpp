@@ -9,11 +9,10 @@
 int main()
 {
     if (!TApplication::displayAvailable()) {
-        std::fputs("Trivanel: no display to open the window on (DISPLAY is not set); start it "
-                   "from a desktop session, or under Xvfb: xvfb-run scripts/run\n",
-            stderr);
+        std::fprintf(stderr, "%s\n", TApplication::noDisplayMessage().toLocal8Bit().constData());
         return EXIT_FAILURE;
     }
+    // Exits the same way, with one line, when the display named does not answer.
     TApplication application;
     QIcon icon;
     icon.addFile(QStringLiteral(":/resources/mainicon-32.xpm"));

@@ -43,47 +43,47 @@ TDoorGame::Outcome TDoorGame::Settle(std::int32_t chosenDoor, bool takesHostDoor
     if (!doorRevealed_)
         return {false, finalDoor};
     doorRevealed_ = false;
-    ++gamesPlayed_;
     const bool won = finalDoor == carDoor_;
+    if (gamesPlayed_ == MaxGames)
+        return {won, finalDoor};
+    ++gamesPlayed_;
     if (won)
         ++gamesWon_;
     return {won, finalDoor};
 }
 
-void TDoorGame::SetDecimalSeparator(char32_t separator)
+void TDoorGame::SetDecimalSeparator(std::string separator)
 {
-    std::string utf8;
-    const auto c = static_cast<std::uint32_t>(separator);
-    auto put = [&utf8](std::uint32_t byte) { utf8 += static_cast<char>(byte); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | (c >> 6));
-        put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        put(0xE0 | (c >> 12));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xF0 | (c >> 18));
-        put(0x80 | ((c >> 12) & 0x3F));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
-    decimalSeparator_ = utf8;
+    decimalSeparator_ = std::move(separator);
 }
 
-// "#.00" of the exact rate, halves rounded up, in integers so no binary fraction can tip a tie.
-// Before any settled game the rate reads as nothing won, ".00 %", rather than dividing by zero.
+void TDoorGame::SetTalliesForTesting(std::int32_t played, std::int32_t won)
+{
+    gamesPlayed_ = played;
+    gamesWon_ = won;
+}
+
 std::string TDoorGame::RateText() const
 {
-    const std::int64_t played = gamesPlayed_ > 0 ? gamesPlayed_ : 1;
-    const std::int64_t hundredths = (std::int64_t {gamesWon_} * 20000 + played) / (2 * played);
-    const std::int64_t whole = hundredths / 100;
+    return RateTextOf(gamesWon_, gamesPlayed_, decimalSeparator_);
+}
+
+// In integers so no binary fraction can tip a tie. Before any settled game the rate reads as
+// nothing won, ".00 %", rather than dividing by zero.
+std::string RateTextOf(std::int64_t won, std::int64_t played, std::string_view separator)
+{
+    if (played <= 0)
+        played = 1;
+    // won * 100 / played to the hundredth, halves up: (won * 20000 + played) / (2 * played),
+    // split so the products stay inside 64 bits for tallies up to 10^16.
+    const std::int64_t whole = won * 100 / played;
+    const std::int64_t rest = won * 100 % played;
+    const std::int64_t hundredths = whole * 100 + (rest * 200 + played) / (2 * played);
+    const std::int64_t integerPart = hundredths / 100;
     const std::int64_t fraction = hundredths % 100;
 
-    std::string text = whole != 0 ? std::to_string(whole) : std::string();
-    text += decimalSeparator_;
+    std::string text = integerPart != 0 ? std::to_string(integerPart) : std::string();
+    text += separator;
     text += static_cast<char>('0' + fraction / 10);
     text += static_cast<char>('0' + fraction % 10);
     text += " %";

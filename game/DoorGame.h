@@ -3,10 +3,16 @@
 #include "game/RandomSource.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <string_view>
 
 // The rules and tallies of one run of N-door car games. The window calls one operation per
 // user action and shows what comes back; nothing here knows about widgets or locales.
+// "#.00" of won / played as a percentage, halves rounded up, followed by " %": the success
+// rate as the player reads it. Exact in integers for tallies up to 10^16.
+std::string RateTextOf(std::int64_t won, std::int64_t played, std::string_view separator);
+
 class TDoorGame {
 public:
     struct Outcome {
@@ -22,8 +28,12 @@ public:
     Outcome Settle(std::int32_t chosenDoor, bool takesHostDoor);
     std::string RateText() const;
 
-    // One Unicode character, written into RateText() as UTF-8.
-    void SetDecimalSeparator(char32_t separator);
+    // The regional decimal symbol as UTF-8, written into RateText() as it stands.
+    void SetDecimalSeparator(std::string separator);
+
+    // The tallies stop here: a game settled past this many is decided but not counted.
+    static constexpr std::int32_t MaxGames = std::numeric_limits<std::int32_t>::max();
+    void SetTalliesForTesting(std::int32_t played, std::int32_t won);
 
     std::int32_t DoorCount() const { return doorCount_; }
     std::int32_t CarDoor() const { return carDoor_; }

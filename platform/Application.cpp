@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,24 @@ int argumentCount = 1;
 std::array<char, 9> programName = {"Trivanel"};
 std::array<char*, 2> fixedCommandLine = {programName.data(), nullptr};
 
+// While Qt opens its window system, its messages wait here: if it fails, Qt would print
+// several lines and abort; the player gets one line and exit code 1 instead.
+QStringList& heldMessages()
+{
+    static QStringList held;
+    return held;
+}
+
+void holdWhileOpening(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        heldMessages() << qFormatLogMessage(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", TApplication::noDisplayMessage().toLocal8Bit().constData());
+    std::_Exit(EXIT_FAILURE);
+}
+
 // The window is laid out in pixels at 96 dpi, in a bitmap font of which Qt offers only the
 // 13-pixel strike. Scaled by the screen's resolution, Qt would move the window and space that
 // strike's letters apart; so the layout stays in pixels on every screen, unless the user
@@ -33,6 +53,7 @@ int& argumentCountForPixelLayout()
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (!qEnvironmentVariableIsSet("QT_FONT_DPI"))
         qputenv("QT_FONT_DPI", "96");
+    qInstallMessageHandler(holdWhileOpening);
     return argumentCount;
 }
 
@@ -97,6 +118,9 @@ private:
 TApplication::TApplication()
     : QApplication(argumentCountForPixelLayout(), fixedCommandLine.data())
 {
+    qInstallMessageHandler(nullptr);
+    for (const QString& message : std::exchange(heldMessages(), {}))
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     useClassicLook();
     setDesktopFileName(QStringLiteral("trivanel"));
     TMaskEdit::installAccessibility();
@@ -107,6 +131,30 @@ bool TApplication::displayAvailable()
     return !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+QString TApplication::noDisplayMessage()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty()) {
+        return QStringLiteral("Trivanel: the window system \"%1\" named in QT_QPA_PLATFORM "
+                              "cannot be used; unset it, or start the game from a desktop session")
+            .arg(platform);
+    }
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString where;
+    if (display.isEmpty() && wayland.isEmpty())
+        where = QStringLiteral("DISPLAY is not set");
+    else if (wayland.isEmpty())
+        where = QStringLiteral("nothing answers at DISPLAY=%1").arg(display);
+    else if (display.isEmpty())
+        where = QStringLiteral("nothing answers at WAYLAND_DISPLAY=%1").arg(wayland);
+    else
+        where = QStringLiteral("nothing answers at DISPLAY=%1 or WAYLAND_DISPLAY=%2").arg(display, wayland);
+    return QStringLiteral("Trivanel: no display to open the window on (%1); start it from a "
+                          "desktop session, or under Xvfb: xvfb-run scripts/run")
+        .arg(where);
 }
 
 QString TApplication::titleFor(const QString& executablePath)

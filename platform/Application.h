@@ -10,6 +10,8 @@ public:
 
     // Whether a window can be opened: a display, or a Qt platform chosen in the environment.
     static bool displayAvailable();
+    // One line for the player when no display can be opened, naming what was tried.
+    static QString noDisplayMessage();
 
     // The executable's file name, cut at its first ".", every character after the first in
     // lower case: "PROGRAM.EXE" gives "Program".

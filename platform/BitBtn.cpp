@@ -76,8 +76,12 @@ bool TBitBtn::drawsOutline() const
     return markedDefault_ && !pushButtonFocused;
 }
 
+// A click can also come from an assistive client, which Qt lets press any enabled button;
+// only a button the player can see and use may act.
 void TBitBtn::dispatchClick()
 {
+    if (!isVisible() || !isEnabled())
+        return;
     try {
         emit Click();
     } catch (const std::exception& error) {

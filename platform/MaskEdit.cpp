@@ -3,25 +3,24 @@
 #include "platform/SystemBeep.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int frameWidth = 2;
 constexpr int textMargin = 1;
 
-std::u32string toUcs4(const QString& text)
+// Keys the window or the focus chain acts on; the field leaves them alone.
+bool isLeftToTheWindow(int key)
 {
-    const QList<uint> codes = text.toUcs4();
-    std::u32string result;
-    for (uint code : codes)
-        result += static_cast<char32_t>(code);
-    return result;
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
+        || key == Qt::Key_Backtab;
 }
 
 } // namespace
@@ -41,7 +40,7 @@ QString TMaskEdit::text() const
 
 void TMaskEdit::setText(const QString& text)
 {
-    cells_.setText(toUcs4(text));
+    cells_.setText(text.toStdU32String());
     changed();
 }
 
@@ -71,7 +70,17 @@ QRect TMaskEdit::cellRect(int position) const
     return {left, frameWidth + textMargin, width, metrics.height()};
 }
 
-int TMaskEdit::positionAt(int x) const
+int TMaskEdit::positionAt(const QPoint& point) const
+{
+    for (int position = 0; position < MaskCells::size; ++position) {
+        if (cellRect(position).contains(point))
+            return position;
+    }
+    return -1;
+}
+
+// A click puts the caret before the cell whose left half it falls in.
+int TMaskEdit::caretPositionAt(int x) const
 {
     for (int position = 0; position < MaskCells::size; ++position) {
         const QRect cell = cellRect(position);
@@ -105,7 +114,10 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
 {
     const std::string before = cells_.text();
     if (event->matches(QKeySequence::Paste)) {
-        cells_.paste(toUcs4(QGuiApplication::clipboard()->text()));
+        // At most three characters can land, and three take at most six UTF-16 units: a huge
+        // clipboard is not converted in full.
+        const QString pasted = QGuiApplication::clipboard()->text();
+        cells_.paste(QStringView(pasted).first(std::min<qsizetype>(pasted.size(), 2 * MaskCells::size)).toString().toStdU32String());
     } else {
         handleKey(event);
         if (!event->isAccepted())
@@ -132,9 +144,11 @@ void TMaskEdit::handleKey(QKeyEvent* event)
         cells_.deleteForward();
         break;
     case Qt::Key_Left:
+    case Qt::Key_Up:
         cells_.moveLeft();
         break;
     case Qt::Key_Right:
+    case Qt::Key_Down:
         cells_.moveRight();
         break;
     case Qt::Key_Home:
@@ -144,14 +158,16 @@ void TMaskEdit::handleKey(QKeyEvent* event)
         cells_.moveEnd();
         break;
     default: {
+        // Every character typed is either a digit or refused with the beep: letters, control
+        // characters, marks and characters beyond the first 65,536 alike.
         const QString typed = event->text();
-        const bool isCharacter = !typed.isEmpty() && typed[0].isPrint()
+        const bool isCharacter = !typed.isEmpty() && !isLeftToTheWindow(event->key())
             && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
         if (!isCharacter) {
             event->ignore();
             return;
         }
-        for (char32_t c : toUcs4(typed)) {
+        for (char32_t c : typed.toStdU32String()) {
             if (cells_.type(c) == MaskCells::Typed::refused)
                 systemBeep();
         }
@@ -162,7 +178,7 @@ void TMaskEdit::handleKey(QKeyEvent* event)
 void TMaskEdit::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        cells_.placeCaret(positionAt(event->position().toPoint().x()));
+        cells_.placeCaret(caretPositionAt(event->position().toPoint().x()));
         update();
     }
 }
@@ -173,80 +189,4 @@ void TMaskEdit::focusInEvent(QFocusEvent* event)
     cells_.focusIn(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
         || reason == Qt::ShortcutFocusReason);
     QWidget::focusInEvent(event);
-}
-
-// --- accessibility ---------------------------------------------------------------------------
-
-namespace {
-
-class MaskEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit MaskEditAccessible(TMaskEdit* field)
-        : QAccessibleWidget(field, QAccessible::EditableText)
-    {
-    }
-
-    TMaskEdit* field() const { return static_cast<TMaskEdit*>(widget()); }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            return field()->text();
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.editable = true;
-        return s;
-    }
-
-    QString text(int start, int end) const override
-    {
-        return field()->text().mid(start, end - start);
-    }
-    int characterCount() const override { return MaskCells::size; }
-    int cursorPosition() const override { return field()->cells().caret(); }
-    void setCursorPosition(int) override { }
-    void selection(int index, int* start, int* end) const override
-    {
-        const bool all = index == 0 && field()->cells().allSelected();
-        *start = 0;
-        *end = all ? MaskCells::size : 0;
-    }
-    int selectionCount() const override { return field()->cells().allSelected() ? 1 : 0; }
-    void addSelection(int, int) override { }
-    void removeSelection(int) override { }
-    void setSelection(int, int, int) override { }
-    QRect characterRect(int) const override { return field()->rect(); }
-    int offsetAtPoint(const QPoint&) const override { return 0; }
-    void scrollToSubstring(int, int) override { }
-    QString attributes(int offset, int* start, int* end) const override
-    {
-        *start = offset;
-        *end = offset;
-        return {};
-    }
-};
-
-QAccessibleInterface* maskEditAccessible(const QString& className, QObject* object)
-{
-    if (className == u"TMaskEdit" && object && object->isWidgetType())
-        return new MaskEditAccessible(static_cast<TMaskEdit*>(object));
-    return nullptr;
-}
-
-} // namespace
-
-void TMaskEdit::installAccessibility()
-{
-    QAccessible::installFactory(maskEditAccessible);
 }

@@ -22,6 +22,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // Where a position is drawn, in the field's coordinates; position 3 is the caret after the
+    // last one. positionAt is the position whose cell a point falls in, or -1.
+    QRect cellRect(int position) const;
+    int positionAt(const QPoint& point) const;
+
     // Lets screen readers read the field as editable text.
     static void installAccessibility();
 
@@ -33,8 +38,7 @@ protected:
 
 private:
     void handleKey(QKeyEvent* event);
-    QRect cellRect(int position) const;
-    int positionAt(int x) const;
+    int caretPositionAt(int x) const;
     void changed();
 
     MaskCells cells_;

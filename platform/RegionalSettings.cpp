@@ -1,5 +1,7 @@
 #include "platform/RegionalSettings.h"
 
+#include "platform/BusProbe.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -8,18 +10,18 @@
 #include <QEvent>
 #include <QLocale>
 #include <QObject>
+#include <QTimer>
 
 namespace {
 
-char32_t singleCharacterOr(const QString& symbol, char32_t fallback)
+QString singleCharacterOrPoint(const QString& symbol)
 {
-    const QList<uint> codes = symbol.toUcs4();
-    return codes.size() == 1 ? static_cast<char32_t>(codes.first()) : fallback;
+    return symbol.toUcs4().size() == 1 ? symbol : QStringLiteral(".");
 }
 
-char32_t& current()
+QString& current()
 {
-    static char32_t symbol = singleCharacterOr(QLocale::system().decimalPoint(), U'.');
+    static QString symbol = singleCharacterOrPoint(QLocale::system().decimalPoint());
     return symbol;
 }
 
@@ -33,9 +35,33 @@ QString assigned(const QStringList& assignments, QLatin1StringView key)
     return {};
 }
 
-// Receives localed's PropertiesChanged(interface, changed, invalidated).
+constexpr auto connectionName = "trivanel-locale-watcher";
+
+// Follows localed's PropertiesChanged(interface, changed, invalidated). The bus is asked
+// first, without waiting, whether it answers at all; a lost connection is made again.
 class LocaleWatcher : public QObject {
     Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void start()
+    {
+        const QByteArray address = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS")
+            ? qgetenv("DBUS_SYSTEM_BUS_ADDRESS")
+            : QByteArray("unix:path=/var/run/dbus/system_bus_socket");
+        const QByteArray socket = BusProbe::socketOf(address);
+        if (socket.isEmpty()) {
+            subscribe(); // an address the probe cannot ask: leave it to Qt
+            return;
+        }
+        auto* probe = new BusProbe(socket, this);
+        connect(probe, &BusProbe::answered, this, [this, probe] {
+            probe->deleteLater();
+            subscribe();
+        });
+        connect(probe, &BusProbe::refused, probe, &QObject::deleteLater);
+    }
+
 public slots:
     void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
     {
@@ -45,24 +71,41 @@ public slots:
         if (locale != changed.end())
             RegionalSettings::applyAnnouncedLocale(locale->toStringList());
     }
+
+    void disconnected()
+    {
+        QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
+        QTimer::singleShot(1000, this, &LocaleWatcher::start);
+    }
+
+private:
+    void subscribe()
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(
+            QDBusConnection::SystemBus, QString::fromLatin1(connectionName));
+        if (!bus.isConnected())
+            return;
+        bus.connect(QStringLiteral("org.freedesktop.locale1"),
+            QStringLiteral("/org/freedesktop/locale1"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+            this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+        bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+            QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+            SLOT(disconnected()));
+    }
 };
 
 } // namespace
 
-char32_t RegionalSettings::decimalSymbol()
+QString RegionalSettings::decimalSymbol()
 {
     return current();
 }
 
-char32_t RegionalSettings::decimalSymbolOf(const QString& localeName)
+// Qt reads a name it does not know as the C locale, whose symbol is ".", as at start-up.
+QString RegionalSettings::decimalSymbolOf(const QString& localeName)
 {
-    const QString language = localeName.section(u'.', 0, 0).section(u'@', 0, 0);
-    if (language == u"C" || language == u"POSIX")
-        return U'.';
-    const QLocale locale(localeName);
-    if (locale.language() == QLocale::C)
-        return 0;
-    return singleCharacterOr(locale.decimalPoint(), U'.');
+    return singleCharacterOrPoint(QLocale(localeName).decimalPoint());
 }
 
 void RegionalSettings::applyAnnouncedLocale(const QStringList& assignments)
@@ -72,8 +115,8 @@ void RegionalSettings::applyAnnouncedLocale(const QStringList& assignments)
     QString name = assigned(assignments, QLatin1StringView("LC_NUMERIC"));
     if (name.isEmpty())
         name = assigned(assignments, QLatin1StringView("LANG"));
-    const char32_t symbol = name.isEmpty() ? U'.' : decimalSymbolOf(name);
-    if (symbol == 0 || symbol == current())
+    const QString symbol = name.isEmpty() ? QStringLiteral(".") : decimalSymbolOf(name);
+    if (symbol == current())
         return;
     current() = symbol;
     QEvent change(QEvent::LocaleChange);
@@ -82,14 +125,8 @@ void RegionalSettings::applyAnnouncedLocale(const QStringList& assignments)
 
 void RegionalSettings::watchForChanges()
 {
-    static LocaleWatcher watcher;
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(QStringLiteral("org.freedesktop.locale1"),
-        QStringLiteral("/org/freedesktop/locale1"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-        &watcher, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    static auto* watcher = new LocaleWatcher(QCoreApplication::instance());
+    watcher->start();
 }
 
 #include "RegionalSettings.moc"

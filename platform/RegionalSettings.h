@@ -8,10 +8,10 @@
 namespace RegionalSettings {
 
 // One character; "." when the symbol cannot be read or is longer.
-char32_t decimalSymbol();
+QString decimalSymbol();
 
-// The symbol a locale name ("es_ES.UTF-8", "C") gives, or 0 when the name is not a locale.
-char32_t decimalSymbolOf(const QString& localeName);
+// The symbol a locale name ("es_ES.UTF-8", "C") gives; "." when the name is not a locale.
+QString decimalSymbolOf(const QString& localeName);
 
 // Listens on the system bus for systemd-localed's change of the system locale. A missing bus
 // or service is not an error: the symbol then stays as it was read at start.

@@ -13,14 +13,14 @@ TForm1::TForm1(RandomSource random, QWidget* parent)
     , Game(std::move(random))
 {
     setupUi(this);
-    Game.SetDecimalSeparator(RegionalSettings::decimalSymbol());
+    Game.SetDecimalSeparator(RegionalSettings::decimalSymbol().toStdString());
 }
 
 // Texts already shown keep the separator they were written with.
 void TForm1::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        Game.SetDecimalSeparator(RegionalSettings::decimalSymbol());
+        Game.SetDecimalSeparator(RegionalSettings::decimalSymbol().toStdString());
     TForm::changeEvent(event);
 }
 

@@ -189,8 +189,13 @@ def window_frame_and_a_game(display):
     check(game.text("Portes") == "20 " and game.text("Eleccio") == "1  ",
           "the number fields read their digits")
 
+    # A screen reader pressing the hidden "¿Has acertado?" in Setup settles nothing.
+    game.control("haencertat").queryAction().doAction(0)
+    time.sleep(0.3)  # the press lands a moment later, as a click
     game.keys("Return")
     check(wait_for(lambda: game.showing("Descarta")), "Enter starts the game")
+    check(game.text("Partidas") == "0" and game.text("percentatge") == "0 %"
+          and not game.showing("Resultat"), "a hidden button pressed over AT-SPI did nothing")
     game.keys("space")  # focus is on the window itself: Space does nothing
     check(not game.showing("haencertat"), "Space on the window alone does nothing")
     game.keys("Tab", "Tab", "Tab", "space")  # Descarta, Eleccio, then the check box

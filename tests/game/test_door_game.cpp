@@ -16,10 +16,10 @@ void playOne(TDoorGame& game, bool win)
     game.Settle(1, win == carBehindHostDoor);
 }
 
-TDoorGame gameWithTallies(int won, int played, char32_t separator = U'.')
+TDoorGame gameWithTallies(int won, int played, const QString& separator = QStringLiteral("."))
 {
     TDoorGame game {RandomSource::fromSeed(7)};
-    game.SetDecimalSeparator(separator);
+    game.SetDecimalSeparator(separator.toStdString());
     game.Start(3);
     for (int i = 0; i < played; ++i)
         playOne(game, i < won);
@@ -61,36 +61,81 @@ private slots:
     {
         QTest::addColumn<int>("won");
         QTest::addColumn<int>("played");
-        QTest::addColumn<char32_t>("separator");
+        QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("nothing won has no leading zero") << 0 << 1 << U'.' << ".00 %";
-        QTest::newRow("every game won") << 1 << 1 << U'.' << "100.00 %";
-        QTest::newRow("one of two") << 1 << 2 << U'.' << "50.00 %";
-        QTest::newRow("one of three rounds down") << 1 << 3 << U'.' << "33.33 %";
-        QTest::newRow("two of three rounds up") << 2 << 3 << U'.' << "66.67 %";
-        QTest::newRow("one of seven") << 1 << 7 << U'.' << "14.29 %";
-        QTest::newRow("one win in 800") << 1 << 800 << U'.' << ".13 %";
-        QTest::newRow("one win in 32 rounds the tie up") << 1 << 32 << U'.' << "3.13 %";
-        QTest::newRow("201 in 20000 rounds the tie up") << 201 << 20000 << U'.' << "1.01 %";
-        QTest::newRow("a carry reaches the integer part") << 199 << 20000 << U'.' << "1.00 %";
-        QTest::newRow("a carry reaches the hundreds") << 19999 << 20000 << U'.' << "100.00 %";
-        QTest::newRow("just below one hundredth") << 1 << 20001 << U'.' << ".00 %";
-        QTest::newRow("exactly half a hundredth") << 1 << 20000 << U'.' << ".01 %";
-        QTest::newRow("decimal comma") << 1 << 3 << U',' << "33,33 %";
-        QTest::newRow("arabic decimal separator") << 2 << 3 << U'\u066B' << "66\u066B67 %";
+        QTest::newRow("nothing won has no leading zero") << 0 << 1 << "." << ".00 %";
+        QTest::newRow("every game won") << 1 << 1 << "." << "100.00 %";
+        QTest::newRow("one of two") << 1 << 2 << "." << "50.00 %";
+        QTest::newRow("one of three rounds down") << 1 << 3 << "." << "33.33 %";
+        QTest::newRow("two of three rounds up") << 2 << 3 << "." << "66.67 %";
+        QTest::newRow("one of seven") << 1 << 7 << "." << "14.29 %";
+        QTest::newRow("one win in 800") << 1 << 800 << "." << ".13 %";
+        QTest::newRow("one win in 32 rounds the tie up") << 1 << 32 << "." << "3.13 %";
+        QTest::newRow("201 in 20000 rounds the tie up") << 201 << 20000 << "." << "1.01 %";
+        QTest::newRow("a carry reaches the integer part") << 199 << 20000 << "." << "1.00 %";
+        QTest::newRow("a carry reaches the hundreds") << 19999 << 20000 << "." << "100.00 %";
+        QTest::newRow("just below one hundredth") << 1 << 20001 << "." << ".00 %";
+        QTest::newRow("exactly half a hundredth") << 1 << 20000 << "." << ".01 %";
+        QTest::newRow("decimal comma") << 1 << 3 << "," << "33,33 %";
+        QTest::newRow("arabic decimal separator") << 2 << 3 << "\u066B" << "66\u066B67 %";
     }
 
     void rateText()
     {
         QFETCH(int, won);
         QFETCH(int, played);
-        QFETCH(char32_t, separator);
+        QFETCH(QString, separator);
         QFETCH(QString, expected);
         const TDoorGame game = gameWithTallies(won, played, separator);
         QCOMPARE(game.GamesWon(), won);
         QCOMPARE(game.GamesPlayed(), played);
         QCOMPARE(QString::fromStdString(game.RateText()), expected);
+    }
+
+    // The tallies of a long simulated run, beyond what one game object counts.
+    void rateTextOfLargeTallies_data()
+    {
+        QTest::addColumn<qint64>("won");
+        QTest::addColumn<qint64>("played");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two thirds of 10^12") << qint64(666'666'666'667) << qint64(1'000'000'000'000) << "66.67 %";
+        QTest::newRow("a tie at 10^12 rounds up") << qint64(5'000'000'005) << qint64(1'000'000'000'000) << ".50 %";
+        QTest::newRow("all of 10^12") << qint64(1'000'000'000'000) << qint64(1'000'000'000'000) << "100.00 %";
+    }
+
+    void rateTextOfLargeTallies()
+    {
+        QFETCH(qint64, won);
+        QFETCH(qint64, played);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(RateTextOf(won, played, ".")), expected);
+    }
+
+    // Past the largest count the game is still decided, but the tallies neither wrap nor move.
+    void talliesStopAtTheLimit()
+    {
+        TDoorGame game {RandomSource::fromSeed(8)};
+        game.Start(2);
+        game.SetTalliesForTesting(TDoorGame::MaxGames - 1, TDoorGame::MaxGames - 1);
+        playOne(game, true);
+        QCOMPARE(game.GamesPlayed(), TDoorGame::MaxGames);
+        QCOMPARE(game.GamesWon(), TDoorGame::MaxGames);
+        QVERIFY(game.HostDiscards(1));
+        const bool carBehindHost = game.CarDoor() == game.HostDoor();
+        QCOMPARE(game.Settle(1, carBehindHost).won, true);
+        QCOMPARE(game.GamesPlayed(), TDoorGame::MaxGames);
+        QCOMPARE(game.GamesWon(), TDoorGame::MaxGames);
+        QCOMPARE(QString::fromStdString(game.RateText()), "100.00 %");
+    }
+
+    void startZeroesTheTalliesOfAnEarlierRun()
+    {
+        TDoorGame game = gameWithTallies(2, 5);
+        QVERIFY(game.Start(4));
+        QCOMPARE(game.GamesPlayed(), 0);
+        QCOMPARE(game.GamesWon(), 0);
+        QCOMPARE(game.DoorCount(), 4);
     }
 
     void refusedStartChangesNothing_data()

@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <climits>
 #include <map>
 #include <memory>
 
@@ -59,6 +62,13 @@ struct SampleForm {
 
     QWindow* window() const { return form.windowHandle(); }
 };
+
+long peakResidentKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 QWidget* focused()
 {
@@ -344,6 +354,56 @@ private slots:
         QCOMPARE(ui->field->text(), "4 7");
     }
 
+    void upAndDownMoveTheHighlightAsLeftAndRightDo()
+    {
+        ui->field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(ui->window(), Qt::Key_Home);
+        QTest::keyClick(ui->window(), Qt::Key_Down);
+        QTest::keyClick(ui->window(), Qt::Key_Down);
+        QCOMPARE(ui->field->cells().caret(), 2);
+        QTest::keyClick(ui->window(), Qt::Key_Up);
+        QCOMPARE(ui->field->cells().caret(), 1);
+        QCOMPARE(focused(), ui->field);
+    }
+
+    // Whatever an input method or a keyboard sends that is not a digit beeps.
+    void everyNonDigitBeeps_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letter") << "a";
+        QTest::newRow("beyond the first 65,536 characters") << QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("bell") << "\a";
+        QTest::newRow("nul") << QString(QChar(u'\0'));
+        QTest::newRow("right-to-left mark") << "\u200F";
+        QTest::newRow("arabic-indic digit") << "\u0663";
+    }
+
+    void everyNonDigitBeeps()
+    {
+        QFETCH(QString, typed);
+        ui->field->setFocus(Qt::MouseFocusReason);
+        QTest::sendKeyEvent(QTest::KeyAction::Click, ui->window(), Qt::Key_unknown, typed, {});
+        QCOMPARE(beeps, 1);
+        QCOMPARE(ui->field->displayText(), "20_");
+    }
+
+    // A huge clipboard: only the characters that can land are converted.
+    void aHugePasteIsReadOnlyAsFarAsItLands()
+    {
+        QString huge(8'000'000, u'x');
+        huge.replace(0, 3, QStringLiteral("123"));
+        QGuiApplication::clipboard()->setText(huge);
+        huge.clear();
+        ui->field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(ui->window(), Qt::Key_Home);
+        const long before = peakResidentKiB();
+        QTest::keyClick(ui->window(), Qt::Key_V, Qt::ControlModifier);
+        const long grown = peakResidentKiB() - before;
+        QCOMPARE(ui->field->text(), "123");
+        QVERIFY2(grown < 8 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
+        QGuiApplication::clipboard()->clear();
+    }
+
     void escapeInTheFieldIsUsedOnlyAfterAChange()
     {
         int escapesReachingWindow = 0;
@@ -407,6 +467,48 @@ private slots:
         QCOMPARE(field->text(QAccessible::Name), "Número de puertas :");
         QVERIFY(field->textInterface());
         QCOMPARE(field->textInterface()->characterCount(), 3);
+    }
+
+    // Offsets come from other programs: any of them must give a sound answer.
+    void fieldTextInterfaceHoldsOffsetsToTheCells_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << 0 << 3 << "20 ";
+        QTest::newRow("middle") << 1 << 2 << "0";
+        QTest::newRow("reversed") << 2 << 1 << "";
+        QTest::newRow("far out both ways") << INT_MIN << INT_MAX << "20 ";
+        QTest::newRow("reversed far out") << INT_MAX << INT_MIN << "";
+        QTest::newRow("past the end") << 5 << 9 << "";
+    }
+
+    void fieldTextInterfaceHoldsOffsetsToTheCells()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, text);
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
+        QCOMPARE(field->text(start, end), text);
+    }
+
+    // A magnifier follows the caret to the cell's place on screen.
+    void fieldCellsHaveTheirPlaceOnScreen()
+    {
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
+        const QPoint origin = ui->field->mapToGlobal(QPoint(0, 0));
+        int lastRight = origin.x() + 2;
+        for (int offset = 0; offset < 3; ++offset) {
+            const QRect cell = field->characterRect(offset);
+            QVERIFY(!cell.isEmpty());
+            QCOMPARE(cell.left(), lastRight + (offset == 0 ? 1 : 0));
+            QVERIFY(QRect(origin, ui->field->size()).contains(cell));
+            QCOMPARE(field->offsetAtPoint(cell.center()), offset);
+            lastRight = cell.right() + 1;
+        }
+        QVERIFY(field->characterRect(-1).isNull());
+        QVERIFY(field->characterRect(INT_MAX).isNull());
+        QCOMPARE(field->offsetAtPoint(origin - QPoint(5, 5)), -1);
     }
 
     void labelFollowsItsCaption()

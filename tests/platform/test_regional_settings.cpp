@@ -1,10 +1,19 @@
 #include "platform/RegionalSettings.h"
 
 #include <QDBusConnection>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QDBusMessage>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -28,7 +37,26 @@ class TestRegionalSettings : public QObject {
     Q_OBJECT
 
     QProcess bus;
+    QTemporaryDir folder;
     QString busAddress;
+
+    bool startBus()
+    {
+        bus.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + busAddress,
+                QStringLiteral("--print-address=1")});
+        return bus.waitForStarted() && bus.waitForReadyRead(5000);
+    }
+
+    static QDBusMessage localeAnnounced(const QString& lang)
+    {
+        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/locale1"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+        changed << QStringLiteral("org.freedesktop.locale1")
+                << QVariantMap {{QStringLiteral("Locale"), QStringList {QStringLiteral("LANG=") + lang}}}
+                << QStringList();
+        return changed;
+    }
 
 private slots:
     // A private bus stands in for the system bus, with this test playing systemd-localed.
@@ -36,14 +64,12 @@ private slots:
     {
         qunsetenv("LC_ALL");
         qunsetenv("LC_NUMERIC");
-        bus.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1")});
-        QVERIFY2(bus.waitForStarted(), "dbus-daemon is needed (Debian package dbus)");
-        QVERIFY(bus.waitForReadyRead(5000));
-        busAddress = QString::fromLatin1(bus.readLine()).trimmed();
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toLatin1());
+        busAddress = QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("system_bus"));
+        QVERIFY2(startBus(), "dbus-daemon is needed (Debian package dbus)");
     }
+
+    // Each case starts from the neutral locale.
+    void cleanup() { RegionalSettings::applyAnnouncedLocale({"LANG=C"}); }
 
     void cleanupTestCase()
     {
@@ -54,37 +80,38 @@ private slots:
     void symbolOfALocale_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<char32_t>("symbol");
-        QTest::newRow("spanish") << "es_ES.UTF-8" << U',';
-        QTest::newRow("english") << "en_US.UTF-8" << U'.';
-        QTest::newRow("german with modifier") << "de_DE@euro" << U',';
-        QTest::newRow("arabic") << "ar_EG" << U'\u066B';
-        QTest::newRow("C") << "C" << U'.';
-        QTest::newRow("C with codeset") << "C.UTF-8" << U'.';
-        QTest::newRow("POSIX") << "POSIX" << U'.';
-        QTest::newRow("not a locale") << "nonsense" << char32_t(0);
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("spanish") << "es_ES.UTF-8" << ",";
+        QTest::newRow("english") << "en_US.UTF-8" << ".";
+        QTest::newRow("german with modifier") << "de_DE@euro" << ",";
+        QTest::newRow("arabic") << "ar_EG" << "\u066B";
+        QTest::newRow("C") << "C" << ".";
+        QTest::newRow("C with codeset") << "C.UTF-8" << ".";
+        QTest::newRow("POSIX") << "POSIX" << ".";
+        QTest::newRow("not a locale") << "xx_YY" << ".";
     }
 
     void symbolOfALocale()
     {
         QFETCH(QString, name);
-        QFETCH(char32_t, symbol);
+        QFETCH(QString, symbol);
         QCOMPARE(RegionalSettings::decimalSymbolOf(name), symbol);
     }
 
     void announcedLocaleReachesEveryWidget()
     {
-        QCOMPARE(RegionalSettings::decimalSymbol(), U'.');
+        QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral("."));
         LocaleListener listener;
 
         RegionalSettings::applyAnnouncedLocale({"LANG=en_GB.UTF-8", "LC_NUMERIC=es_ES.UTF-8"});
-        QCOMPARE(RegionalSettings::decimalSymbol(), U',');
+        QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral(","));
         QCOMPARE(listener.changes, 1);
 
-        RegionalSettings::applyAnnouncedLocale({"LANG=nonsense"});
-        QCOMPARE(RegionalSettings::decimalSymbol(), U',');
+        // A name that is not a locale reads as ".", as it would at start-up.
+        RegionalSettings::applyAnnouncedLocale({"LANG=xx_YY"});
+        QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral("."));
+        QCOMPARE(listener.changes, 2);
         RegionalSettings::applyAnnouncedLocale({"LANG=en_US.UTF-8"});
-        QCOMPARE(RegionalSettings::decimalSymbol(), U'.');
         QCOMPARE(listener.changes, 2);
     }
 
@@ -101,28 +128,59 @@ private slots:
         qputenv(variable.constData(), "en_US.UTF-8");
         RegionalSettings::applyAnnouncedLocale({"LANG=es_ES.UTF-8"});
         qunsetenv(variable.constData());
-        QCOMPARE(RegionalSettings::decimalSymbol(), U'.');
+        QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral("."));
+    }
+
+    // A socket that takes the connection and never says a word must not stop the event loop.
+    void silentBusLeavesTheWindowAnswering()
+    {
+        const QByteArray path = folder.filePath(QStringLiteral("silent_bus")).toLocal8Bit();
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un where {};
+        where.sun_family = AF_UNIX;
+        std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0);
+        QVERIFY(::listen(listener, 4) == 0);
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+
+        RegionalSettings::watchForChanges();
+        bool answered = false;
+        QTimer::singleShot(0, [&] { answered = true; });
+        QTRY_VERIFY(answered);
+        ::close(listener);
     }
 
     void changeAnnouncedOnTheSystemBus()
     {
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toLatin1());
         QDBusConnection localed
             = QDBusConnection::connectToBus(busAddress, QStringLiteral("stand-in localed"));
         QVERIFY(localed.isConnected());
         QVERIFY(localed.registerService(QStringLiteral("org.freedesktop.locale1")));
         RegionalSettings::watchForChanges();
-        QVERIFY(QDBusConnection::systemBus().isConnected());
 
+        // The watcher subscribes once its probe has been answered.
         LocaleListener listener;
-        QDBusMessage changed = QDBusMessage::createSignal(
-            QStringLiteral("/org/freedesktop/locale1"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-        changed << QStringLiteral("org.freedesktop.locale1")
-                << QVariantMap {{QStringLiteral("Locale"), QStringList {"LANG=es_ES.UTF-8"}}}
-                << QStringList();
-        QVERIFY(localed.send(changed));
-        QTRY_COMPARE(RegionalSettings::decimalSymbol(), U',');
+        QTRY_VERIFY((localed.send(localeAnnounced(QStringLiteral("es_ES.UTF-8"))),
+            RegionalSettings::decimalSymbol() == u','));
         QCOMPARE(listener.changes, 1);
+        QDBusConnection::disconnectFromBus(QStringLiteral("stand-in localed"));
+    }
+
+    // A bus that goes away and comes back is listened to again.
+    void watcherReconnectsAfterTheBusIsLost()
+    {
+        bus.kill();
+        bus.waitForFinished();
+        QFile::remove(folder.filePath(QStringLiteral("system_bus")));
+        QVERIFY(startBus());
+        QDBusConnection localed
+            = QDBusConnection::connectToBus(busAddress, QStringLiteral("second localed"));
+        QVERIFY(localed.isConnected());
+        QVERIFY(localed.registerService(QStringLiteral("org.freedesktop.locale1")));
+        QTRY_VERIFY_WITH_TIMEOUT((localed.send(localeAnnounced(QStringLiteral("de_DE.UTF-8"))),
+                                     RegionalSettings::decimalSymbol() == u','),
+            10000);
     }
 };
 

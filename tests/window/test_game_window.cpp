@@ -8,7 +8,9 @@
 
 #include "PhaseTable.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QRadioButton>
 #include <QTest>
 
@@ -70,6 +72,22 @@ class TestGameWindow : public QObject {
     {
         const QString difference = scoreMismatch(*form);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // What a press on a button the player cannot use must leave as it was.
+    struct Seen {
+        Phase phase;
+        std::int32_t played, car, host;
+        std::uint64_t draws;
+        QString result, rate;
+        bool operator==(const Seen&) const = default;
+    };
+
+    Seen seen() const
+    {
+        const TDoorGame& game = form->game();
+        return {phaseOf(*form), game.GamesPlayed(), game.CarDoor(), game.HostDoor(),
+            game.random().draws(), text("Resultat"), text("percentatge")};
     }
 
 private slots:
@@ -377,6 +395,34 @@ private slots:
             key(Qt::Key_Return);
         QVERIFY(text("percentatge").contains(u','));
         RegionalSettings::applyAnnouncedLocale({"LANG=C.UTF-8"});
+    }
+
+    // A screen reader's Press reaches hidden buttons too; only the button of the phase acts.
+    void accessiblePressActsOnlyOnTheButtonOfThePhase()
+    {
+        const char* buttons[] = {"haencertat", "Descarta", "iniciar", "unaltrepartida"};
+        const char* ofPhase[] = {"iniciar", "Descarta", "haencertat", "unaltrepartida"};
+        for (int step = 0; step < 8; ++step) {
+            const auto phase = static_cast<int>(phaseOf(*form));
+            for (const char* name : buttons) {
+                if (qstrcmp(name, ofPhase[phase]) == 0)
+                    continue;
+                auto* button = control<TBitBtn>(name);
+                const Seen before = seen();
+                QSignalSpy clicked(button, &QAbstractButton::clicked);
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+                accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                if (button->isEnabled())
+                    QVERIFY(clicked.wait());
+                QVERIFY2(seen() == before, name);
+            }
+            auto* pressable = control<TBitBtn>(ofPhase[phase]);
+            QSignalSpy clicked(pressable, &QAbstractButton::clicked);
+            QAccessible::queryAccessibleInterface(pressable)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            QVERIFY(clicked.wait());
+            QCOMPARE(phaseOf(*form), phase == 3 ? Phase::choosing : Phase(phase + 1));
+        }
     }
 
     void closesWithoutAQuestionInEveryPhase()

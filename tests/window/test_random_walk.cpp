@@ -3,22 +3,29 @@
 // the rules' tallies. The seed is printed with any failure; TRIVANEL_WALK_SEED replays it.
 #include "platform/Application.h"
 #include "platform/ErrorBox.h"
+#include "platform/MaskEdit.h"
 #include "platform/SystemBeep.h"
 #include "window/Unit1.h"
 
 #include "PhaseTable.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <climits>
 #include <random>
 
 class TestRandomWalk : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TApplication::useClassicLook(); }
+    void initTestCase()
+    {
+        TApplication::useClassicLook();
+        TMaskEdit::installAccessibility();
+    }
 
     void anyInputKeepsTheGameSound()
     {
@@ -47,9 +54,15 @@ private slots:
         const char* pastes[] = {"", "7", "4x7", "12345", "abc", " 5 ", "999", "0"};
         const char typed[] = "0123456789az+- ";
 
+        const auto offset = [&] {
+            const int offsets[] = {-1, 0, 1, 2, 3, 4, INT_MIN, INT_MAX};
+            return offsets[pick(std::size(offsets))];
+        };
+        int a0 = 0, b0 = 0;
+        int accessibleSteps = 0;
         QString last;
         for (int step = 0; step < steps; ++step) {
-            switch (pick(6)) {
+            switch (pick(7)) {
             case 0: // Enter carries the game on; give it a larger share
             case 1: {
                 const Qt::Key k = keys[pick(std::size(keys))];
@@ -72,6 +85,35 @@ private slots:
                 QGuiApplication::clipboard()->setText(QString::fromLatin1(pastes[pick(std::size(pastes))]));
                 QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
                 last = QStringLiteral("paste '%1'").arg(QGuiApplication::clipboard()->text());
+                break;
+            }
+            case 5: {
+                // An assistive client: any action on any control, text read at any offsets.
+                const QObjectList children = form.children();
+                QObject* target = children[pick(static_cast<int>(children.size()))];
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
+                last = QStringLiteral("accessible %1").arg(target->objectName());
+                if (!accessible)
+                    break;
+                if (QAccessibleActionInterface* actions = accessible->actionInterface()) {
+                    const QStringList names = actions->actionNames();
+                    if (!names.isEmpty()) {
+                        const QString action = names[pick(static_cast<int>(names.size()))];
+                        actions->doAction(action);
+                        last += QStringLiteral(" %1").arg(action);
+                    }
+                }
+                if (QAccessibleTextInterface* text = accessible->textInterface()) {
+                    const int a = offset(), b = offset();
+                    text->text(a, b);
+                    text->characterRect(a);
+                    text->attributes(a, &a0, &b0);
+                    text->offsetAtPoint(QPoint(a, b));
+                    last += QStringLiteral(" text %1,%2").arg(a).arg(b);
+                }
+                // Buttons pressed this way click a moment later; let those clicks land now and then.
+                if (++accessibleSteps % 700 == 0)
+                    QTest::qWait(120);
                 break;
             }
             default: {

@@ -1,0 +1,98 @@
+#include "platform/MaskEdit.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The number field as editable text for screen readers and magnifiers. Offsets come from
+// outside the program, so each is held to the three cells before it is used.
+class MaskEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit MaskEditAccessible(TMaskEdit* field)
+        : QAccessibleWidget(field, QAccessible::EditableText)
+    {
+    }
+
+    TMaskEdit* field() const { return static_cast<TMaskEdit*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return field()->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        return s;
+    }
+
+    QString text(int start, int end) const override
+    {
+        const int from = clamped(start);
+        const int to = clamped(end);
+        return from < to ? field()->text().mid(from, to - from) : QString();
+    }
+    int characterCount() const override { return MaskCells::size; }
+    int cursorPosition() const override { return field()->cells().caret(); }
+    void setCursorPosition(int) override { }
+    void selection(int index, int* start, int* end) const override
+    {
+        const bool all = index == 0 && field()->cells().allSelected();
+        *start = 0;
+        *end = all ? MaskCells::size : 0;
+    }
+    int selectionCount() const override { return field()->cells().allSelected() ? 1 : 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+
+    // On screen, as a magnifier following the caret needs; nothing outside the cells.
+    QRect characterRect(int offset) const override
+    {
+        if (offset < 0 || offset > MaskCells::size)
+            return {};
+        const QRect cell = field()->cellRect(offset);
+        return {field()->mapToGlobal(cell.topLeft()), cell.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return field()->positionAt(field()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = clamped(offset);
+        *end = *start;
+        return {};
+    }
+
+private:
+    static int clamped(int offset) { return std::clamp(offset, 0, MaskCells::size); }
+};
+
+QAccessibleInterface* maskEditAccessible(const QString& className, QObject* object)
+{
+    if (className == u"TMaskEdit" && object && object->isWidgetType())
+        return new MaskEditAccessible(static_cast<TMaskEdit*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void TMaskEdit::installAccessibility()
+{
+    QAccessible::installFactory(maskEditAccessible);
+}
