@@ -1,6 +1,7 @@
 #include "platform/ErrorBox.h"
 
 #include "platform/Application.h"
+#include "platform/X11Hints.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -29,7 +30,9 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     }
     QWidget* window = owner ? owner->window() : nullptr;
     QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
-    QMessageBox::critical(window, TApplication::title(), text);
+    QMessageBox box(QMessageBox::Critical, TApplication::title(), text, QMessageBox::Ok, window);
+    X11Hints::leaveOffTheTaskbar(box);
+    box.exec();
     if (window) {
         window->activateWindow();
         if (focused)

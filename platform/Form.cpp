@@ -1,11 +1,14 @@
 #include "platform/Form.h"
 
+#include "platform/Application.h"
 #include "platform/BitBtn.h"
+#include "platform/X11Hints.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace {
 
@@ -37,10 +40,26 @@ void TForm::setFramePosition(const QPoint& position)
     move(position);
 }
 
-void TForm::showEvent(QShowEvent* event)
+// The frame's hints are settled before the window manager first sees the window.
+void TForm::setVisible(bool visible)
 {
-    setFixedSize(size());
-    QWidget::showEvent(event);
+    if (visible && !testAttribute(Qt::WA_WState_Created)) {
+        setFixedSize(size());
+        create();
+        X11Hints::offerOnlyMoveAndClose(*this);
+        X11Hints::setIconName(*this, TApplication::title());
+    }
+    QWidget::setVisible(visible);
+}
+
+// Some window managers maximize or fullscreen even a window of fixed size; it goes back.
+void TForm::changeEvent(QEvent* event)
+{
+    constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged)) {
+        QTimer::singleShot(0, this, [this, enlarged] { setWindowState(windowState() & ~enlarged); });
+    }
+    QWidget::changeEvent(event);
 }
 
 void TForm::makeDefault(TBitBtn* button)

@@ -11,7 +11,8 @@ class TBitBtn;
 // - the arrow keys on a button, radio button or check box move the focus to the previous or
 //   next shown and enabled control in tab order, wrapping, without checking a radio button;
 // - when the focused control is hidden or disabled, the focus goes to the window itself.
-// The frame is fixed in size, with a title and a close box only, placed at framePosition.
+// The frame is fixed in size, with a title and a close box only, placed at framePosition; the
+// taskbar names it by the application's title.
 class TForm : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPoint framePosition READ framePosition WRITE setFramePosition)
@@ -24,12 +25,14 @@ public:
     // Marks the button default for good (nothing unmarks it).
     static void makeDefault(TBitBtn* button);
 
+    void setVisible(bool visible) override;
+
 protected:
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool activateDefaultButton();

@@ -183,10 +183,22 @@ void TMaskEdit::mousePressEvent(QMouseEvent* event)
     }
 }
 
+// Getting the focus back with its window, after a box or another program, is not taking it:
+// Escape still restores the text the field had when it last took the focus.
 void TMaskEdit::focusInEvent(QFocusEvent* event)
 {
     const auto reason = event->reason();
-    cells_.focusIn(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-        || reason == Qt::ShortcutFocusReason);
+    if (!(reason == Qt::ActiveWindowFocusReason && keptWhileInactive_)) {
+        cells_.focusIn(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason);
+    }
+    keptWhileInactive_ = false;
     QWidget::focusInEvent(event);
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent* event)
+{
+    keptWhileInactive_ = event->reason() == Qt::ActiveWindowFocusReason
+        || event->reason() == Qt::PopupFocusReason;
+    QWidget::focusOutEvent(event);
 }

@@ -35,6 +35,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void handleKey(QKeyEvent* event);
@@ -42,4 +43,5 @@ private:
     void changed();
 
     MaskCells cells_;
+    bool keptWhileInactive_ = false;
 };

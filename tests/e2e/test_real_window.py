@@ -181,6 +181,19 @@ def window_frame_and_a_game(display):
     actions = run("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS")
     check("MINIMIZE" not in actions and "MAXIMIZE" not in actions,
           "the window manager offers no minimize or maximize")
+    icon_names = run("xprop", "-id", window, "_NET_WM_ICON_NAME", "WM_ICON_NAME")
+    check(icon_names.count('= "Trivanel"') == 2, f"the taskbar names it Trivanel ({icon_names!r})")
+    motif = run("xprop", "-id", window, "_MOTIF_WM_HINTS").split("=")[1].split(",")
+    check(int(motif[1], 16) == 0x24, f"window functions are move and close only ({motif[1]})")
+
+    # A maximize or fullscreen request sent as a client message: the window comes back.
+    for state in ("maximized_vert,maximized_horz", "fullscreen"):
+        run("wmctrl", "-i", "-r", window, "-b", "add," + state)
+        run("xdotool", "sleep", "0.3")
+        back = wait_for(lambda: window_geometry(window) == (client, frame)
+                        and "MAXIMIZED" not in run("xprop", "-id", window, "_NET_WM_STATE")
+                        and "FULLSCREEN" not in run("xprop", "-id", window, "_NET_WM_STATE"))
+        check(back, f"asked for {state}, it keeps its own size and place")
 
     controls = game.controls()
     check(len(controls) == 19, "all 19 controls are on the bus, each with its role")
@@ -227,6 +240,15 @@ def error_box(display):
     game.keys("Tab", "Delete", "Return")
     box = wait_for(lambda: game.find_window("^Trivanel$"))
     check(box is not None, "the error box opens under the application title")
+    box_state = run("xprop", "-id", box, "_NET_WM_STATE")
+    check("SKIP_TASKBAR" in box_state and "MODAL" in box_state,
+          f"the box is modal and off the taskbar ({box_state.strip()})")
+    transient = run("xprop", "-id", box, "WM_TRANSIENT_FOR").split()[-1]
+    check(int(transient, 16) == int(game.window), "the box belongs to the main window")
+    (box_x, box_y, box_w, box_h), _ = window_geometry(box)
+    (main_x, main_y, main_w, main_h), _ = window_geometry(game.window)
+    check(main_x <= box_x and box_x + box_w <= main_x + main_w and main_y <= box_y
+          and box_y + box_h <= main_y + main_h, "the box opens over the main window")
     message = wait_for(lambda: [n.name for n in game.accessibles()
                                 if "valid integer" in (n.name or "")])
     check(message == ["'' is not a valid integer value."], f"its message ({message})")
@@ -235,6 +257,9 @@ def error_box(display):
     check(wait_for(lambda: game.find_window("^Trivanel$") is None), "OK closes the box")
     check(wait_for(lambda: "focused" in game.states("Portes")), "the focus returns to the field")
     check(game.showing("iniciar") and not game.showing("Descarta"), "still setting up")
+    game.keys("Escape")
+    check(wait_for(lambda: game.text("Portes") == "20 "),
+          "Escape after the box restores what the field held when it took the focus")
 
     # The close box, at the right end of icewm's title bar.
     client, frame = window_geometry(game.window)

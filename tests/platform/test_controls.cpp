@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -433,6 +434,43 @@ private slots:
         QCOMPARE(ui->field->displayText(), "20_");
         QCOMPARE(escapesReachingWindow, 1);
         QVERIFY(ui->form.isVisible());
+    }
+
+    // Escape remembers the text of the last time the field took the focus; the window coming
+    // back to the front does not count as taking it.
+    void escapeRemembersAcrossTheWindowComingBack_data()
+    {
+        QTest::addColumn<bool>("throughTheErrorBox");
+        QTest::newRow("another window in front") << false;
+        QTest::newRow("the error box") << true;
+    }
+
+    void escapeRemembersAcrossTheWindowComingBack()
+    {
+        QFETCH(bool, throughTheErrorBox);
+        ui->keep->setFocus();
+        QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QTest::keyClick(ui->window(), Qt::Key_Delete);
+        QCOMPARE(ui->field->displayText(), "___");
+        if (throughTheErrorBox) {
+            ErrorBox::setSinkForTesting({});
+            QTimer::singleShot(0, [] {
+                QTRY_VERIFY(QApplication::activeModalWidget());
+                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+            });
+            ErrorBox::show(ui->field, QStringLiteral("'' is not a valid integer value"));
+            ErrorBox::setSinkForTesting([this](const QString& text) { errors << text; });
+        } else {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            ui->form.activateWindow();
+        }
+        QVERIFY(QTest::qWaitForWindowActive(&ui->form));
+        QTRY_COMPARE(focused(), ui->field);
+        QTest::keyClick(ui->window(), Qt::Key_Escape);
+        QCOMPARE(ui->field->displayText(), "20_");
     }
 
     void threeWideDigitsFitInsideTheFrame()
