@@ -122,7 +122,7 @@ TApplication::TApplication()
     for (const QString& message : std::exchange(heldMessages(), {}))
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     useClassicLook();
-    setDesktopFileName(QStringLiteral("trivanel"));
+    setDesktopFileName(QStringLiteral("org.trivanel.Trivanel"));
     TMaskEdit::installAccessibility();
 }
 
