@@ -1,11 +1,13 @@
 #include "platform/Application.h"
 
+#include "platform/ClassicFont.h"
 #include "platform/MaskEdit.h"
+#include "platform/PixelScale.h"
 #include "platform/RegionalSettings.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
@@ -17,13 +19,31 @@
 
 namespace {
 
-// Wine's LGPL "MS Sans Serif", from Debian's fonts-wine. Only this file: the package's .fon
-// files register a second family of the same name whose 8-point strike has other widths.
-constexpr auto fontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+// --- before Qt starts: the environment it reads ----------------------------------------------
 
 int argumentCount = 1;
 std::array<char, 9> programName = {"Trivanel"};
 std::array<char*, 2> fixedCommandLine = {programName.data(), nullptr};
+
+// The layout follows the screen's resolution by itself, through the font's text height.
+// Qt's own scaling on top would scale it twice and move the frame, so it stays off, with the
+// factors a desktop session may export, unless the user has asked Qt for it.
+void leaveScalingToTheLayout()
+{
+    if (qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        return;
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    for (const char* factors : {"QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR"})
+        qunsetenv(factors);
+}
+
+// X11 first, also under a Wayland compositor (through XWayland), where the frame, its place
+// and its fixed size are the window's own; native Wayland only where there is no X display.
+void preferX11()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
 
 // While Qt opens its window system, its messages wait here: if it fails, Qt would print
 // several lines and abort; the player gets one line and exit code 1 instead.
@@ -43,19 +63,22 @@ void holdWhileOpening(QtMsgType type, const QMessageLogContext& context, const Q
     std::_Exit(EXIT_FAILURE);
 }
 
-// The window is laid out in pixels at 96 dpi, in a bitmap font of which Qt offers only the
-// 13-pixel strike. Scaled by the screen's resolution, Qt would move the window and space that
-// strike's letters apart; so the layout stays in pixels on every screen, unless the user
-// asks Qt otherwise.
-int& argumentCountForPixelLayout()
+void releaseHeldMessages()
 {
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (!qEnvironmentVariableIsSet("QT_FONT_DPI"))
-        qputenv("QT_FONT_DPI", "96");
+    qInstallMessageHandler(nullptr);
+    for (const QString& message : std::exchange(heldMessages(), {}))
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+int& argumentCountAfterPreparing()
+{
+    leaveScalingToTheLayout();
+    preferX11();
     qInstallMessageHandler(holdWhileOpening);
     return argumentCount;
 }
+
+// --- the classic look ---------------------------------------------------------------------------
 
 QPalette classicPalette()
 {
@@ -72,23 +95,16 @@ QPalette classicPalette()
     return palette;
 }
 
-QFont classicFont()
+// With Qt's scaling off, X11 desktops publish their resolution as Xft.dpi, which Qt reports
+// as the logical dpi. It is read once: X11 has one for all its screens.
+int screenDpi()
 {
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(fontFile));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty()) {
-        std::fprintf(
-            stderr, "Trivanel: %s not found (install fonts-wine); using a sans serif.\n", fontFile);
-        QFont fallback(QStringLiteral("Sans Serif"));
-        fallback.setPixelSize(11);
-        return fallback;
-    }
-    QFont font(families.first());
-    font.setPointSize(8);
-    return font;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch()) : PixelScale::designDpi;
 }
 
-// Runs a piece of work once the window has painted for the first time.
+// --- after the first paint ------------------------------------------------------------------------
+
 class AfterFirstPaint : public QObject {
 public:
     AfterFirstPaint(QWidget& window, std::function<void()> work)
@@ -116,11 +132,9 @@ private:
 } // namespace
 
 TApplication::TApplication()
-    : QApplication(argumentCountForPixelLayout(), fixedCommandLine.data())
+    : QApplication(argumentCountAfterPreparing(), fixedCommandLine.data())
 {
-    qInstallMessageHandler(nullptr);
-    for (const QString& message : std::exchange(heldMessages(), {}))
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    releaseHeldMessages();
     useClassicLook();
     setDesktopFileName(QStringLiteral("org.trivanel.Trivanel"));
     TMaskEdit::installAccessibility();
@@ -136,7 +150,7 @@ bool TApplication::displayAvailable()
 QString TApplication::noDisplayMessage()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (!platform.isEmpty()) {
+    if (!platform.isEmpty() && platform != u"xcb;wayland") {
         return QStringLiteral("Trivanel: the window system \"%1\" named in QT_QPA_PLATFORM "
                               "cannot be used; unset it, or start the game from a desktop session")
             .arg(platform);
@@ -168,11 +182,13 @@ QString TApplication::title()
     return titleFor(applicationFilePath());
 }
 
-void TApplication::useClassicLook()
+void TApplication::useClassicLook(std::optional<int> dpi)
 {
     setStyle(QStringLiteral("Windows"));
     setPalette(classicPalette());
-    setFont(classicFont());
+    const ClassicFont classic = classicFontFor(dpi.value_or(screenDpi()));
+    setFont(classic.font);
+    PixelScale::setTextHeight(classic.textHeight);
 }
 
 int TApplication::run(QWidget& mainWindow)

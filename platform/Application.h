@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <optional>
+
 // The application object: the classic look, the title, and the event loop of the one window.
 // It reads no command line; Qt's own options come only from the environment.
 class TApplication : public QApplication {
@@ -18,8 +20,9 @@ public:
     static QString title();
     static QString titleFor(const QString& executablePath);
 
-    // Qt's "Windows" style over the classic grey palette, and the 8-point "MS Sans Serif".
-    static void useClassicLook();
+    // Qt's "Windows" style over the classic grey palette, and the 8-point "MS Sans Serif" at
+    // the screen's resolution, or at the one given (the offscreen platform has none to read).
+    static void useClassicLook(std::optional<int> dpi = std::nullopt);
 
     // Shows the main window and runs until it is closed. Work that can wait for the first
     // paint is started after it.

@@ -1,10 +1,11 @@
 #include "platform/BitBtn.h"
 
+#include "platform/ClassicDrawing.h"
 #include "platform/ErrorBox.h"
+#include "platform/PixelScale.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <qdrawutil.h>
 
 namespace {
 
@@ -49,8 +50,14 @@ void TBitBtn::setGlyph(const QPixmap& glyph)
 {
     glyph_ = glyph;
     const int half = glyph.width() / 2;
-    enabledGlyph_ = withBottomLeftTransparent(glyph.copy(0, 0, half, glyph.height()));
-    disabledGlyph_ = withBottomLeftTransparent(glyph.copy(half, 0, half, glyph.height()));
+    // Enlarged pixel for pixel, by a whole factor, so the 16-colour drawing stays crisp.
+    const auto picture = [&](int left) {
+        const QPixmap part = withBottomLeftTransparent(glyph.copy(left, 0, half, glyph.height()));
+        const int factor = PixelScale::wholeFactor();
+        return factor == 1 ? part : part.scaled(part.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    };
+    enabledGlyph_ = picture(0);
+    disabledGlyph_ = picture(half);
     update();
 }
 
@@ -89,32 +96,32 @@ void TBitBtn::dispatchClick()
     }
 }
 
+// Every line is as thick as the screen's whole factor and every inset scales with the layout,
+// so the button looks like its 96-dpi self enlarged.
 void TBitBtn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& pal = palette();
+    const int line = PixelScale::wholeFactor();
     QRect face = rect();
 
     if (drawsOutline()) {
-        painter.setPen(pal.color(QPalette::Shadow));
-        painter.drawRect(face.adjusted(0, 0, -1, -1));
-        face.adjust(1, 1, -1, -1);
+        ClassicDrawing::drawEdge(painter, face, pal.color(QPalette::Shadow), pal.color(QPalette::Shadow), line);
+        face.adjust(line, line, -line, -line);
     }
     if (isDown()) {
-        painter.setPen(pal.color(QPalette::Dark));
-        painter.setBrush(pal.button());
-        painter.drawRect(face.adjusted(0, 0, -1, -1));
-        painter.setBrush(Qt::NoBrush);
+        ClassicDrawing::drawEdge(painter, face, pal.color(QPalette::Dark), pal.color(QPalette::Dark), line);
+        painter.fillRect(face.adjusted(line, line, -line, -line), pal.button());
     } else {
-        qDrawWinButton(&painter, face, pal, false, &pal.button());
+        ClassicDrawing::drawRaisedButton(painter, face, pal, line);
     }
 
     const QPixmap& picture = isEnabled() ? enabledGlyph_ : disabledGlyph_;
     const QFontMetrics metrics = fontMetrics();
     const int textWidth = metrics.horizontalAdvance(text());
-    const int gap = picture.isNull() ? 0 : 4;
+    const int gap = picture.isNull() ? 0 : PixelScale::scaled(4);
     const int contentWidth = (picture.isNull() ? 0 : picture.width()) + gap + textWidth;
-    const int shift = isDown() ? 1 : 0;
+    const int shift = isDown() ? line : 0;
     int x = (width() - contentWidth) / 2 + shift;
 
     if (!picture.isNull()) {
@@ -127,11 +134,14 @@ void TBitBtn::paintEvent(QPaintEvent*)
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
     } else {
         painter.setPen(pal.color(QPalette::Light));
-        painter.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.drawText(textRect.translated(line, line), Qt::AlignLeft | Qt::AlignVCenter, text());
         painter.setPen(pal.color(QPalette::Disabled, QPalette::ButtonText));
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
     if (hasFocus())
-        drawDottedRect(painter, rect().adjusted(4, 4, -4, -4), pal.color(QPalette::ButtonText));
+    {
+        const int inset = PixelScale::scaled(4);
+        drawDottedRect(painter, rect().adjusted(inset, inset, -inset, -inset), pal.color(QPalette::ButtonText));
+    }
 }

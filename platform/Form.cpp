@@ -2,12 +2,14 @@
 
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
+#include "platform/PixelScale.h"
 #include "platform/X11Hints.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -40,16 +42,38 @@ void TForm::setFramePosition(const QPoint& position)
     move(position);
 }
 
-// The frame's hints are settled before the window manager first sees the window.
+// The layout is scaled to the screen, and the frame's hints settled, before the window
+// manager first sees the window: a later change of size would move its frame.
 void TForm::setVisible(bool visible)
 {
     if (visible && !testAttribute(Qt::WA_WState_Created)) {
+        scaleLayoutToTheScreen();
         setFixedSize(size());
         create();
         X11Hints::offerOnlyMoveAndClose(*this);
         X11Hints::setIconName(*this, TApplication::title());
     }
     QWidget::setVisible(visible);
+}
+
+// Every control's place and size follow the font's text height; a label keeps its left edge
+// and fits its text in the new font. The frame's place on the screen stays as designed.
+void TForm::scaleLayoutToTheScreen()
+{
+    if (PixelScale::isDesignSize())
+        return;
+    for (QObject* child : children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (!control || control->isWindow())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            label->move(PixelScale::scaled(label->pos()));
+            label->adjustSize();
+        } else {
+            control->setGeometry(PixelScale::scaled(control->geometry()));
+        }
+    }
+    resize(PixelScale::scaled(size()));
 }
 
 // Some window managers maximize or fullscreen even a window of fixed size; it goes back.

@@ -35,6 +35,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void scaleLayoutToTheScreen();
     bool activateDefaultButton();
     bool moveFocusByArrow(QWidget* from, int key);
 

@@ -1,5 +1,7 @@
 #include "platform/Label.h"
 
+#include "platform/PixelScale.h"
+
 TLabel::TLabel(QWidget* parent)
     : QLabel(parent)
 {
@@ -11,4 +13,9 @@ void TLabel::setText(const QString& text)
 {
     QLabel::setText(text);
     adjustSize();
+}
+
+QSize TLabel::sizeHint() const
+{
+    return {QLabel::sizeHint().width(), PixelScale::textHeight()};
 }

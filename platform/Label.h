@@ -11,4 +11,7 @@ public:
 
     // Hides QLabel::setText so that every caption change, also from the layout, resizes.
     void setText(const QString& text);
+
+    // One text line high, as the classic platform measures a line of the chosen font.
+    QSize sizeHint() const override;
 };

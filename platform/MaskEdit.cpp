@@ -1,5 +1,7 @@
 #include "platform/MaskEdit.h"
 
+#include "platform/ClassicDrawing.h"
+#include "platform/PixelScale.h"
 #include "platform/SystemBeep.h"
 
 #include <QAccessible>
@@ -7,14 +9,21 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int frameWidth = 2;
-constexpr int textMargin = 1;
+// The sunken edge is two lines; the text keeps a margin inside it. Both grow with the screen.
+int edgeLineWidth()
+{
+    return PixelScale::wholeFactor();
+}
+
+int textInset()
+{
+    return 2 * edgeLineWidth() + PixelScale::scaled(1);
+}
 
 // Keys the window or the focus chain acts on; the field leaves them alone.
 bool isLeftToTheWindow(int key)
@@ -51,7 +60,7 @@ QString TMaskEdit::displayText() const
 
 QSize TMaskEdit::sizeHint() const
 {
-    return {24, 21};
+    return PixelScale::scaled(QSize(24, 21));
 }
 
 void TMaskEdit::changed()
@@ -65,9 +74,9 @@ QRect TMaskEdit::cellRect(int position) const
 {
     const QFontMetrics metrics = fontMetrics();
     const QString shown = displayText();
-    const int left = frameWidth + textMargin + metrics.horizontalAdvance(shown.left(position));
-    const int width = position < MaskCells::size ? metrics.horizontalAdvance(shown[position]) : 1;
-    return {left, frameWidth + textMargin, width, metrics.height()};
+    const int left = textInset() + metrics.horizontalAdvance(shown.left(position));
+    const int width = position < MaskCells::size ? metrics.horizontalAdvance(shown[position]) : edgeLineWidth();
+    return {left, textInset(), width, PixelScale::textHeight()};
 }
 
 int TMaskEdit::positionAt(const QPoint& point) const
@@ -94,7 +103,7 @@ void TMaskEdit::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& pal = palette();
-    qDrawWinPanel(&painter, rect(), pal, true, &pal.brush(QPalette::Base));
+    ClassicDrawing::drawSunkenPanel(painter, rect(), pal, edgeLineWidth());
 
     const QString shown = displayText();
     const bool showCaret = hasFocus();
@@ -104,7 +113,7 @@ void TMaskEdit::paintEvent(QPaintEvent*)
         if (highlighted)
             painter.fillRect(cell, pal.color(QPalette::Highlight));
         painter.setPen(pal.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, shown.mid(position, 1));
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, shown.mid(position, 1));
     }
     if (showCaret && !cells_.allSelected() && cells_.caret() == MaskCells::size)
         painter.fillRect(cellRect(MaskCells::size), pal.color(QPalette::Text));

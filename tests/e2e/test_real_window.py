@@ -276,9 +276,58 @@ def decimal_comma(display):
     game.wait_exit()
 
 
+def scaled(value, text_height):
+    """value * text_height / 13, rounded halves away from zero, as the layout scales."""
+    return (2 * value * text_height + 13) // 26
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def other_resolutions(display):
+    """Xft.dpi as desktops publish it, and once the factors a Plasma session exports."""
+    runs = [(120, 16, {}), (144, 20, {}), (192, 27, {}), (144, 20, {"QT_SCREEN_SCALE_FACTORS": "1.5"})]
+    for dpi, text_height, environment in runs:
+        name = f"{dpi}dpi" + ("-plasma" if environment else "")
+        run("sh", "-c", f"echo 'Xft.dpi: {dpi}' | xrdb -merge")
+        game = Game(**environment)
+        client, frame = window_geometry(game.window)
+        size = (scaled(335, text_height), scaled(391, text_height))
+        check(frame == (239, 107) and client[2:] == size,
+              f"{name}: frame at 239,107 (is {frame}), client {size} (is {client[2:]})")
+        for control, design in (("Portes", (128, 8, 24, 21)), ("iniciar", (208, 8, 105, 25)),
+                                ("Label3", (112, 328, None, 13))):
+            expected = tuple(None if v is None else scaled(v, text_height) for v in design)
+            expected = (client[0] + expected[0], client[1] + expected[1]) + expected[2:]
+            actual = extents(game.control(control))
+            if design[2] is None:  # a label's width is its text's
+                actual = actual[:2] + (None,) + actual[3:]
+            check(actual == expected, f"{name}: {control} at {expected} (is {actual})")
+        label, field = extents(game.control("Label1")), extents(game.control("Portes"))
+        check(label[0] + label[2] <= field[0], f"{name}: the label ends before its field")
+
+        game.keys("Return", "Return")
+        check(wait_for(lambda: game.showing("haencertat")), f"{name}: Enter starts and discards")
+        game.keys("Return")
+        check(wait_for(lambda: game.showing("Resultat")) and game.text("Partidas") == "1",
+              f"{name}: Enter settles the game")
+        game.screenshot(f"result-{name}.png")
+        game.keys("Return", "Tab", "Tab", "Delete", "Return")
+        box = wait_for(lambda: game.find_window("^Trivanel$"))
+        check(box is not None, f"{name}: a blank door opens the error box")
+        game.screenshot(f"error-box-{name}.png")
+        game.keys("Return")
+        check(wait_for(lambda: game.find_window("^Trivanel$") is None), f"{name}: OK closes it")
+        game.keys("alt+F4")
+        check(game.wait_exit() == 0, f"{name}: Alt+F4 ends the program with exit code 0")
+    run("sh", "-c", "echo 'Xft.dpi: 96' | xrdb -merge")
+
+
 display = Display()
 try:
-    for scenario in (window_frame_and_a_game, error_box, decimal_comma):
+    for scenario in (window_frame_and_a_game, error_box, decimal_comma, other_resolutions):
         scenario(display)
 finally:
     display.close()

@@ -1,0 +1,119 @@
+// The window on screens of other resolutions: the font follows the screen, and every control
+// follows the font's text height; at 96 dpi every pixel stays as it was.
+#include "platform/Application.h"
+#include "platform/PixelScale.h"
+#include "window/Unit1.h"
+
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QTest>
+
+class TestScreenResolutions : public QObject {
+    Q_OBJECT
+
+    template <typename T = QWidget> static T* control(const TForm1& form, const char* name)
+    {
+        return form.findChild<T*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void init() { QApplication::setCursorFlashTime(0); }
+    void cleanup() { TApplication::useClassicLook(96); }
+
+    void ninetySixDpiKeepsEveryPixel()
+    {
+        TApplication::useClassicLook(96);
+        TForm1 form {RandomSource::fromSeed(1234)};
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        control<QCheckBox>(form, "verdondeesta")->setChecked(true);
+        for (const char* phase : {"setup", "choosing", "deciding", "result"}) {
+            const QImage reference(QStringLiteral(TRIVANEL_REFERENCE_DIR "/form-96-%1.png").arg(phase));
+            QVERIFY(!reference.isNull());
+            QCOMPARE(form.grab().toImage().convertToFormat(reference.format()), reference);
+            QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+        }
+    }
+
+    void layoutFollowsTheScreen_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("textHeight");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QRect>("Portes");
+        QTest::addColumn<QRect>("iniciar");
+        QTest::addColumn<QRect>("Label1");
+        QTest::addColumn<QRect>("percentatge");
+        QTest::newRow("96 dpi, the 13-pixel strike") << 96 << "MS Sans Serif" << 13 << QSize(335, 391)
+            << QRect(128, 8, 24, 21) << QRect(208, 8, 105, 25) << QRect(24, 16, 96, 13) << QRect(240, 328, 17, 13);
+        QTest::newRow("120 dpi, the 16-pixel strike") << 120 << "MS Sans Serif" << 16 << QSize(412, 481)
+            << QRect(158, 10, 30, 26) << QRect(256, 10, 129, 31) << QRect(30, 20, 121, 16) << QRect(295, 404, 22, 16);
+        QTest::newRow("144 dpi, the 20-pixel strike") << 144 << "MS Sans Serif" << 20 << QSize(515, 602)
+            << QRect(197, 12, 37, 32) << QRect(320, 12, 162, 38) << QRect(37, 25, 144, 20) << QRect(369, 505, 27, 20);
+        QTest::newRow("192 dpi, no strike near: Tahoma") << 192 << "Tahoma" << 27 << QSize(696, 812)
+            << QRect(266, 17, 50, 44) << QRect(432, 17, 218, 52) << QRect(50, 33, 0, 27) << QRect(498, 681, 0, 27);
+    }
+
+    void layoutFollowsTheScreen()
+    {
+        QFETCH(int, dpi);
+        QFETCH(QString, family);
+        QFETCH(int, textHeight);
+        QFETCH(QSize, client);
+        TApplication::useClassicLook(dpi);
+        QCOMPARE(QFontInfo(QApplication::font()).family(), family);
+        QCOMPARE(PixelScale::textHeight(), textHeight);
+
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.size(), client);
+        QCOMPARE(form.minimumSize(), client);
+        QCOMPARE(form.maximumSize(), client);
+        for (const char* name : {"Portes", "iniciar", "Label1", "percentatge"}) {
+            const QRect expected = QTest::currentTestFunction() ? *static_cast<QRect*>(
+                                       QTest::qData(name, qMetaTypeId<QRect>()))
+                                                                : QRect();
+            QRect actual = control(form, name)->geometry();
+            if (expected.width() == 0) // a scalable face's label widths are its own
+                actual.setWidth(0);
+            QCOMPARE(actual, expected);
+        }
+    }
+
+    // No label runs into the control to its right, and the three widest digits fit the field.
+    void nothingOverlapsOrClips_data()
+    {
+        QTest::addColumn<int>("dpi");
+        for (int dpi : {96, 120, 144, 192})
+            QTest::addRow("%d dpi", dpi) << dpi;
+    }
+
+    void nothingOverlapsOrClips()
+    {
+        QFETCH(int, dpi);
+        TApplication::useClassicLook(dpi);
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect label = control(form, "Label1")->geometry();
+        QVERIFY(label.right() < control(form, "Portes")->geometry().left());
+        auto* field = control<TMaskEdit>(form, "Portes");
+        field->setText(QStringLiteral("888"));
+        const QImage shown = field->grab().toImage();
+        const int edge = 2 * PixelScale::wholeFactor();
+        int rightmostInk = -1;
+        for (int y = edge; y < shown.height() - edge; ++y) {
+            for (int x = edge; x < shown.width() - edge; ++x) {
+                if (QColor(shown.pixel(x, y)).lightness() < 100)
+                    rightmostInk = std::max(rightmostInk, x);
+            }
+        }
+        QVERIFY(rightmostInk > shown.width() / 2);
+        QVERIFY2(rightmostInk < shown.width() - edge, qPrintable(QString::number(rightmostInk)));
+    }
+};
+
+QTEST_MAIN(TestScreenResolutions)
+#include "test_screen_resolutions.moc"
