@@ -39,35 +39,48 @@ void leaveScalingToTheLayout()
 
 // X11 first, also under a Wayland compositor (through XWayland), where the frame, its place
 // and its fixed size are the window's own; native Wayland only where there is no X display.
+bool platformChosenHere = false;
+
 void preferX11()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
+    platformChosenHere = true;
 }
 
 // While Qt opens its window system, its messages wait here: if it fails, Qt would print
 // several lines and abort; the player gets one line and exit code 1 instead.
-QStringList& heldMessages()
+struct HeldMessage {
+    QString category;
+    QString text;
+};
+
+QList<HeldMessage>& heldMessages()
 {
-    static QStringList held;
+    static QList<HeldMessage> held;
     return held;
 }
 
 void holdWhileOpening(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
-        heldMessages() << qFormatLogMessage(type, context, message);
+        heldMessages().append({QString::fromLatin1(context.category), qFormatLogMessage(type, context, message)});
         return;
     }
     std::fprintf(stderr, "%s\n", TApplication::noDisplayMessage().toLocal8Bit().constData());
     std::_Exit(EXIT_FAILURE);
 }
 
+// Once a window system is open, what Qt said of one it tried before (X11 before Wayland) is
+// no longer news.
 void releaseHeldMessages()
 {
     qInstallMessageHandler(nullptr);
-    for (const QString& message : std::exchange(heldMessages(), {}))
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    for (const HeldMessage& message : std::exchange(heldMessages(), {})) {
+        if (!message.category.startsWith(u"qt.qpa"))
+            std::fprintf(stderr, "%s\n", message.text.toLocal8Bit().constData());
+    }
 }
 
 int& argumentCountAfterPreparing()
@@ -150,7 +163,7 @@ bool TApplication::displayAvailable()
 QString TApplication::noDisplayMessage()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && platform != u"xcb;wayland") {
+    if (!platform.isEmpty() && !platformChosenHere) {
         return QStringLiteral("Trivanel: the window system \"%1\" named in QT_QPA_PLATFORM "
                               "cannot be used; unset it, or start the game from a desktop session")
             .arg(platform);
