@@ -53,3 +53,40 @@ private:
     std::int32_t gamesPlayed_ = 0;
     std::int32_t gamesWon_ = 0;
 };
+
+// Inline: a game costs a few random draws, so the calls would be a good share of it.
+
+// The host's door keeps the car whenever the player missed it; only a player who named the
+// car's door sees a door drawn at random among the others.
+inline bool TDoorGame::HostDiscards(std::int32_t chosenDoor)
+{
+    if (chosenDoor > doorCount_ || chosenDoor < 1)
+        return false;
+    carDoor_ = random_.RandomBelow(doorCount_) + 1;
+    if (chosenDoor != carDoor_) {
+        hostDoor_ = carDoor_;
+    } else {
+        do
+            hostDoor_ = random_.RandomBelow(doorCount_) + 1;
+        while (hostDoor_ == carDoor_ || hostDoor_ == chosenDoor);
+    }
+    doorRevealed_ = true;
+    return true;
+}
+
+inline TDoorGame::Outcome TDoorGame::Settle(std::int32_t chosenDoor, bool takesHostDoor)
+{
+    const std::int32_t finalDoor = takesHostDoor ? hostDoor_ : chosenDoor;
+    // Without a dealt game there is nothing to win: the call counts nothing and reports a loss,
+    // so a stray call can neither inflate the tallies nor settle one deal twice.
+    if (!doorRevealed_)
+        return {false, finalDoor};
+    doorRevealed_ = false;
+    const bool won = finalDoor == carDoor_;
+    if (gamesPlayed_ == MaxGames)
+        return {won, finalDoor};
+    ++gamesPlayed_;
+    if (won)
+        ++gamesWon_;
+    return {won, finalDoor};
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "sim/Simulation.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// What trivanel-sim is asked to do, read from its command line.
+struct Options {
+    std::vector<std::int32_t> doors {3};
+    std::int64_t games = 10000;
+    std::vector<Simulation::Strategy> strategies {Simulation::Strategy::keep, Simulation::Strategy::switchDoor};
+    std::int32_t chosenDoor = 0; // 0: drawn each game
+    std::optional<std::uint64_t> seed;
+    int threads = 0; // 0: every core
+    QString csv;     // "-": standard output
+    QString chart;   // .png or .svg
+    QSize chartSize {1200, 800};
+    bool help = false;
+};
+
+constexpr std::int32_t maxDoors = 999;
+constexpr std::int64_t maxGames = 1'000'000'000'000;
+
+// The options, or the message that says which one is wrong and what it accepts.
+std::variant<Options, QString> parseOptions(const QStringList& arguments);
+
+QString helpText();

@@ -1,0 +1,167 @@
+#include "sim/Simulation.h"
+
+#include "game/DoorGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace Simulation {
+namespace {
+
+std::uint64_t mix(std::uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30U)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27U)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31U);
+}
+
+// The game counts at which the running rate is recorded: about 25 to a decade.
+std::vector<std::int64_t> checkpoints(std::int64_t games)
+{
+    std::vector<std::int64_t> at;
+    for (int step = 0;; ++step) {
+        const auto count = static_cast<std::int64_t>(std::floor(std::pow(10.0, step / 25.0)));
+        if (count >= games)
+            break;
+        if (at.empty() || count > at.back())
+            at.push_back(count);
+    }
+    at.push_back(games);
+    return at;
+}
+
+// What one share played, with each strategy's wins at the checkpoints that fall inside it.
+struct ShareResult {
+    std::int64_t played = 0;
+    std::vector<std::int64_t> won;                       // per strategy
+    std::vector<std::vector<std::int64_t>> wonAtCheckpoint; // per strategy, per checkpoint inside
+};
+
+// Plays games first .. first + count - 1 of the run (counted from 0).
+ShareResult playShare(const Request& request, std::uint64_t shareSeed, std::int64_t first,
+    std::int64_t count, const std::vector<std::int64_t>& marks)
+{
+    const std::size_t kinds = request.strategies.size();
+    // One game object per strategy, all dealt from the same seed: with the same doors named
+    // they deal the very same games, so keep and switch are settled on the same deals.
+    std::vector<TDoorGame> games;
+    for (std::size_t k = 0; k < kinds; ++k) {
+        games.emplace_back(RandomSource::fromSeed(shareSeed));
+        games.back().Start(request.doors);
+    }
+    RandomSource player = RandomSource::fromSeed(mix(shareSeed ^ 0x5bd1e995U));
+
+    ShareResult result;
+    result.won.assign(kinds, 0);
+    result.wonAtCheckpoint.assign(kinds, {});
+    auto mark = std::upper_bound(marks.begin(), marks.end(), first);
+    std::int64_t played = 0;
+    while (played < count && !stopRequested().load(std::memory_order_relaxed)) {
+        // Up to the next checkpoint, or a slice short enough to answer a stop quickly.
+        const std::int64_t sliceStart = played;
+        std::int64_t end = std::min(count, played + (std::int64_t {1} << 16));
+        if (mark != marks.end() && *mark - first <= end)
+            end = *mark - first;
+        for (; played < end; ++played) {
+            const std::int32_t chosen = request.chosenDoor > 0 ? request.chosenDoor
+                                                               : player.RandomBelow(request.doors) + 1;
+            for (std::size_t k = 0; k < kinds; ++k) {
+                const Strategy strategy = request.strategies[k];
+                const bool takes = strategy == Strategy::switchDoor
+                    || (strategy == Strategy::random && (player.next() >> 63U) != 0);
+                games[k].HostDiscards(chosen);
+                games[k].Settle(chosen, takes);
+            }
+        }
+        gamesDone().fetch_add(played - sliceStart, std::memory_order_relaxed);
+        if (mark != marks.end() && *mark - first == played) {
+            for (std::size_t k = 0; k < kinds; ++k)
+                result.wonAtCheckpoint[k].push_back(games[k].GamesWon());
+            ++mark;
+        }
+    }
+    result.played = played;
+    for (std::size_t k = 0; k < kinds; ++k)
+        result.won[k] = games[k].GamesWon();
+    return result;
+}
+
+} // namespace
+
+std::atomic<bool>& stopRequested()
+{
+    static std::atomic<bool> requested {false};
+    return requested;
+}
+
+std::atomic<std::int64_t>& gamesDone()
+{
+    static std::atomic<std::int64_t> done {0};
+    return done;
+}
+
+double expectedRate(Strategy strategy, std::int32_t doors)
+{
+    switch (strategy) {
+    case Strategy::keep:
+        return 1.0 / doors;
+    case Strategy::switchDoor:
+        return (doors - 1.0) / doors;
+    case Strategy::random:
+        return 0.5;
+    }
+    return 0;
+}
+
+std::vector<Tally> run(const Request& request)
+{
+    const std::int64_t shares = (request.games + shareSize - 1) / shareSize;
+    const std::vector<std::int64_t> marks = checkpoints(request.games);
+    std::vector<ShareResult> results(static_cast<std::size_t>(shares));
+    std::atomic<std::int64_t> next {0};
+    const std::uint64_t doorSeed = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
+
+    auto work = [&] {
+        for (std::int64_t share = next++; share < shares && !stopRequested(); share = next++) {
+            const std::int64_t first = share * shareSize;
+            results[static_cast<std::size_t>(share)] = playShare(request,
+                mix(doorSeed + static_cast<std::uint64_t>(share)), first,
+                std::min(shareSize, request.games - first), marks);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::max(1, request.threads); ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::vector<Tally> tallies;
+    for (std::size_t k = 0; k < request.strategies.size(); ++k) {
+        Tally tally {request.strategies[k], 0, 0, {}};
+        // The running rate over the shares in order, as far as they were played through.
+        std::size_t mark = 0;
+        bool throughSoFar = true;
+        for (std::int64_t share = 0; share < shares; ++share) {
+            const ShareResult& r = results[static_cast<std::size_t>(share)];
+            if (r.won.empty()) { // never begun
+                throughSoFar = false;
+                continue;
+            }
+            for (std::int64_t wonHere : r.wonAtCheckpoint[k]) {
+                if (throughSoFar)
+                    tally.course.push_back({marks[mark], tally.won + wonHere});
+                ++mark;
+            }
+            tally.played += r.played;
+            tally.won += r.won[k];
+            throughSoFar = throughSoFar && r.played == std::min(shareSize, request.games - share * shareSize);
+        }
+        tallies.push_back(std::move(tally));
+    }
+    return tallies;
+}
+
+} // namespace Simulation

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// Plays many games on the game's own rules (TDoorGame), on several threads, reproducibly: the
+// games of one door count are cut into shares of a fixed size, each share dealt by its own
+// TDoorGame from a seed of its own, so the outcome depends on the seed alone, never on the
+// number of threads.
+namespace Simulation {
+
+enum class Strategy { keep, switchDoor, random };
+
+struct Request {
+    std::int32_t doors;
+    std::int64_t games;
+    // Both keep and switch, settled on the same deals; otherwise strategies.front() alone.
+    std::vector<Strategy> strategies;
+    std::int32_t chosenDoor; // 0: drawn each game
+    std::uint64_t seed;
+    int threads;
+};
+
+// The running success rate, at game counts spread evenly on a logarithmic scale.
+struct Point {
+    std::int64_t games;
+    std::int64_t won;
+};
+
+struct Tally {
+    Strategy strategy;
+    std::int64_t played = 0;
+    std::int64_t won = 0;
+    std::vector<Point> course;
+};
+
+// Each TDoorGame plays this many games at most, well inside its 32-bit tallies.
+constexpr std::int64_t shareSize = std::int64_t {1} << 20;
+
+// Set from a signal handler: every thread stops within a few milliseconds, and what was
+// played until then is counted.
+std::atomic<bool>& stopRequested();
+
+// Games played so far in the running call, for a progress bar.
+std::atomic<std::int64_t>& gamesDone();
+
+std::vector<Tally> run(const Request& request);
+
+// The expected success rate of a strategy with this many doors.
+double expectedRate(Strategy strategy, std::int32_t doors);
+
+} // namespace Simulation
