@@ -43,3 +43,8 @@ status=0
 wait "$game" || status=$?
 [[ $status -eq 0 && ! -s "$root/stderr" ]] || { echo "FAIL  exit $status, stderr: $(cat "$root/stderr")"; exit 1; }
 echo "ok    closed with exit code 0 and nothing on stderr"
+
+echo "== the unpacked simulator, run once"
+"$root"/usr/games/trivanel-sim --partidas 1000 --semilla 1 --grafico "$root/chart.png" >/dev/null
+[[ -s "$root/chart.png" ]] || { echo "FAIL  no chart"; exit 1; }
+echo "ok    table printed and chart written"
