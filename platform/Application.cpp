@@ -204,9 +204,14 @@ void TApplication::useClassicLook(std::optional<int> dpi)
     PixelScale::setTextHeight(classic.textHeight);
 }
 
+void TApplication::afterFirstPaint(QWidget& window, std::function<void()> work)
+{
+    new AfterFirstPaint(window, std::move(work));
+}
+
 int TApplication::run(QWidget& mainWindow)
 {
-    new AfterFirstPaint(mainWindow, [] { RegionalSettings::watchForChanges(); });
+    afterFirstPaint(mainWindow, [] { RegionalSettings::watchForChanges(); });
     mainWindow.show();
     return exec();
 }

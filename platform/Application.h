@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <optional>
 
 // The application object: the classic look, the title, and the event loop of the one window.
@@ -25,6 +26,7 @@ public:
     static void useClassicLook(std::optional<int> dpi = std::nullopt);
 
     // Shows the main window and runs until it is closed. Work that can wait for the first
-    // paint is started after it.
+    // paint (listening for changes of the regional settings) is started after it.
     int run(QWidget& mainWindow);
+    static void afterFirstPaint(QWidget& window, std::function<void()> work);
 };

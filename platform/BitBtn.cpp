@@ -9,18 +9,11 @@
 
 namespace {
 
-QPixmap withBottomLeftTransparent(const QPixmap& picture)
+QPixmap withBottomLeftTransparent(QPixmap picture)
 {
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = image.pixel(0, image.height() - 1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (line[x] == transparent)
-                line[x] = qRgba(0, 0, 0, 0);
-        }
-    }
-    return QPixmap::fromImage(image);
+    const QImage image = picture.toImage();
+    picture.setMask(picture.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+    return picture;
 }
 
 void drawDottedRect(QPainter& painter, const QRect& r, const QColor& color)

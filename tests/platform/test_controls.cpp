@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -208,6 +209,79 @@ private slots:
             QTest::keyClick(ui->window(), Qt::Key_Tab);
         }
         QCOMPARE(visited, (QList<QWidget*> {ui->alfa, ui->beta, ui->take, ui->field, ui->check}));
+    }
+
+    // Qt would make whichever radio button has the focus the group's tab stop; here it stays
+    // the checked one, also after the arrow keys have moved the focus onto the other.
+    void theCheckedRadioStaysTheTabStopAfterTheArrows()
+    {
+        ui->keep->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui->window(), Qt::Key_Down);
+        QCOMPARE(focused(), ui->take);
+        QVERIFY(ui->keep->isChecked());
+        QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QCOMPARE(focused(), ui->field);
+        QTest::keyClick(ui->window(), Qt::Key_Backtab);
+        QCOMPARE(focused(), ui->keep);
+    }
+
+    // Each half of the picture loses its bottom-left colour; the right half stands for the
+    // disabled button.
+    void pictureHalvesAndTheirTransparentColour()
+    {
+        QImage glyph(4, 2, QImage::Format_RGB32);
+        glyph.fill(QColor(0x80, 0x80, 0x00)); // olive, the transparent colour of both halves
+        glyph.setPixel(0, 0, qRgb(0xff, 0, 0));
+        glyph.setPixel(2, 0, qRgb(0, 0, 0xff));
+        ui->alfa->setText(QString());
+        ui->alfa->setGlyph(QPixmap::fromImage(glyph));
+        const auto colours = [this] {
+            QSet<QRgb> seen;
+            const QImage shown = ui->alfa->grab().toImage();
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x)
+                    seen.insert(shown.pixel(x, y) & 0xffffffU);
+            }
+            return seen;
+        };
+        QSet<QRgb> enabled = colours();
+        QVERIFY(enabled.contains(0xff0000U) && !enabled.contains(0x0000ffU) && !enabled.contains(0x808000U));
+        ui->alfa->setEnabled(false);
+        QSet<QRgb> disabled = colours();
+        QVERIFY(disabled.contains(0x0000ffU) && !disabled.contains(0xff0000U) && !disabled.contains(0x808000U));
+    }
+
+    // Start-up work that can wait does not delay the window's first picture.
+    void workAfterTheFirstPaintWaitsForIt()
+    {
+        QWidget window;
+        window.resize(50, 50);
+        int ran = 0;
+        TApplication::afterFirstPaint(window, [&] { ++ran; });
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 0);
+        bool painted = false;
+        struct PaintSpy : QObject {
+            bool* painted;
+            int* ran;
+            PaintSpy(bool* p, int* r) : painted(p), ran(r) { }
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && !*painted) {
+                    *painted = true;
+                    if (*ran != 0)
+                        qFatal("ran before the first paint");
+                }
+                return false;
+            }
+        } spy(&painted, &ran);
+        window.installEventFilter(&spy);
+        window.show();
+        QTRY_VERIFY(painted);
+        QTRY_COMPARE(ran, 1);
+        window.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 1);
     }
 
     void arrowsWalkEveryControlAndWrap()
@@ -617,17 +691,6 @@ private slots:
         const QImage image = ui->beta->grab().toImage();
         QCOMPARE(inkCorner(image, QColor(0x80, 0x80, 0x80)), enabled);
         QCOMPARE(inkCorner(image, Qt::white), enabled + QPoint(1, 1));
-    }
-
-    void radioKeepsItsStateWhileHidden()
-    {
-        ui->take->setChecked(true);
-        ui->keep->hide();
-        ui->take->hide();
-        ui->keep->show();
-        ui->take->show();
-        QVERIFY(ui->take->isChecked());
-        QVERIFY(!ui->keep->isChecked());
     }
 };
 

@@ -174,7 +174,15 @@ private slots:
         const Qt::WindowFlags flags = form->windowFlags();
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QCOMPARE(form->children().size() >= 19, true);
+        QStringList built;
+        for (const QObject* child : form->children()) {
+            if (child->isWidgetType())
+                built << child->objectName();
+        }
+        QCOMPARE(built, (QStringList {"Label1", "eligepuerta", "Label3", "Aciertos", "Label4", "Partidas",
+                            "alternativa", "Resultat", "percentatge", "dondeesta", "haencertat", "Descarta",
+                            "elecciomeva", "elecciopresentador", "iniciar", "unaltrepartida", "Portes", "Eleccio",
+                            "verdondeesta"}));
         QCOMPARE(QApplication::focusWidget(), control("iniciar"));
         QVERIFY(control<TBitBtn>("iniciar")->isMarkedDefault());
         QVERIFY(control<QRadioButton>("elecciomeva")->isChecked());
@@ -357,29 +365,32 @@ private slots:
         QCOMPARE(form->game().GamesPlayed(), 1000);
     }
 
-    void keepingAndSwitchingWinAtTheirOdds_data()
+    // The odds themselves are the rules' to test; here, that each radio button reaches them:
+    // keeping wins exactly when the car is behind the named door, switching when it is not,
+    // and the choice stays checked from one game to the next.
+    void theCheckedRadioDecidesTheGame_data()
     {
         QTest::addColumn<bool>("switching");
-        QTest::addColumn<double>("odds");
-        QTest::newRow("keeping") << false << 0.05;
-        QTest::newRow("switching") << true << 0.95;
+        QTest::newRow("keeping") << false;
+        QTest::newRow("switching") << true;
     }
 
-    void keepingAndSwitchingWinAtTheirOdds()
+    void theCheckedRadioDecidesTheGame()
     {
         QFETCH(bool, switching);
-        QFETCH(double, odds);
-        control<QRadioButton>(switching ? "elecciopresentador" : "elecciomeva")->setChecked(true);
+        const char* choice = switching ? "elecciopresentador" : "elecciomeva";
         key(Qt::Key_Return);
-        const int games = 2000;
-        for (int i = 0; i < games; ++i) {
-            control<TMaskEdit>("Eleccio")->setText(QStringLiteral("1"));
-            for (int step = 0; step < 3; ++step)
-                key(Qt::Key_Return);
+        for (int game = 0; game < 60; ++game) {
+            key(Qt::Key_Return);
+            if (game == 0)
+                click(choice);
+            QVERIFY(control<QRadioButton>(choice)->isChecked());
+            const int named = text("Eleccio").trimmed().toInt();
+            const bool carBehindNamed = form->game().CarDoor() == named;
+            key(Qt::Key_Return);
+            QCOMPARE(text("Resultat"), switching != carBehindNamed ? "Acertaste!" : "Fallaste");
+            key(Qt::Key_Return);
         }
-        QCOMPARE(form->game().GamesPlayed(), games);
-        const double spread = 5 * std::sqrt(games * odds * (1 - odds));
-        QVERIFY(std::abs(form->game().GamesWon() - games * odds) < spread);
     }
 
     void newDecimalSymbolAppliesToTheNextResult()
@@ -431,8 +442,10 @@ private slots:
             init();
             for (int i = 0; i < presses; ++i)
                 key(Qt::Key_Return);
-            QVERIFY(form->close());
+            // As the window manager's close box does it.
+            form->windowHandle()->close();
             QVERIFY(!form->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
         }
     }
 };
