@@ -21,7 +21,8 @@ double seconds(const std::function<void()>& work)
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -59,8 +60,12 @@ int main()
     for (std::int32_t doors : {3, 20, 999}) {
         for (const Case& c : cases) {
             const std::int64_t games = 50'000'000;
-            const double one = games / seconds([&] { Simulation::run({doors, games, c.strategies, c.chosen, 7, 1}); });
-            const double all = games / seconds([&] { Simulation::run({doors, games, c.strategies, c.chosen, 7, cores}); });
+            const double one = games / seconds([&] {
+                Simulation::run({doors, games, c.strategies, c.chosen, 7, 1});
+            });
+            const double all = games / seconds([&] {
+                Simulation::run({doors, games, c.strategies, c.chosen, 7, cores});
+            });
             const double drawsPerGame = 1.0 + 1.0 / (doors - 1) + (c.chosen == 0 ? 1.0 : 0.0);
             std::printf("%-6d %-24s %14.3g %14.3g %12.2f %10.2f\n", doors, c.name, one, all / cores,
                 one / (draw / drawsPerGame), all / one);

@@ -33,7 +33,8 @@ void leaveScalingToTheLayout()
     if (qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
         return;
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    for (const char* factors : {"QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR"})
+    for (const char* factors :
+        {"QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR"})
         qunsetenv(factors);
 }
 
@@ -45,7 +46,8 @@ void preferX11()
 {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
+    qputenv(
+        "QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
     platformChosenHere = true;
 }
 
@@ -65,7 +67,8 @@ QList<HeldMessage>& heldMessages()
 void holdWhileOpening(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
-        heldMessages().append({QString::fromLatin1(context.category), qFormatLogMessage(type, context, message)});
+        heldMessages().append(
+            {QString::fromLatin1(context.category), qFormatLogMessage(type, context, message)});
         return;
     }
     std::fprintf(stderr, "%s\n", TApplication::noDisplayMessage().toLocal8Bit().constData());
@@ -116,7 +119,8 @@ int screenDpi()
     return screen ? qRound(screen->logicalDotsPerInch()) : PixelScale::designDpi;
 }
 
-// --- after the first paint ------------------------------------------------------------------------
+// --- after the first paint
+// ------------------------------------------------------------------------
 
 class AfterFirstPaint : public QObject {
 public:
@@ -178,7 +182,8 @@ QString TApplication::noDisplayMessage()
     else if (display.isEmpty())
         where = QStringLiteral("nothing answers at WAYLAND_DISPLAY=%1").arg(wayland);
     else
-        where = QStringLiteral("nothing answers at DISPLAY=%1 or WAYLAND_DISPLAY=%2").arg(display, wayland);
+        where = QStringLiteral("nothing answers at DISPLAY=%1 or WAYLAND_DISPLAY=%2")
+                    .arg(display, wayland);
     return QStringLiteral("Trivanel: no display to open the window on (%1); start it from a "
                           "desktop session, or under Xvfb: xvfb-run scripts/run")
         .arg(where);

@@ -47,7 +47,9 @@ void TBitBtn::setGlyph(const QPixmap& glyph)
     const auto picture = [&](int left) {
         const QPixmap part = withBottomLeftTransparent(glyph.copy(left, 0, half, glyph.height()));
         const int factor = PixelScale::wholeFactor();
-        return factor == 1 ? part : part.scaled(part.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return factor == 1
+            ? part
+            : part.scaled(part.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     };
     enabledGlyph_ = picture(0);
     disabledGlyph_ = picture(half);
@@ -99,11 +101,13 @@ void TBitBtn::paintEvent(QPaintEvent*)
     QRect face = rect();
 
     if (drawsOutline()) {
-        ClassicDrawing::drawEdge(painter, face, pal.color(QPalette::Shadow), pal.color(QPalette::Shadow), line);
+        ClassicDrawing::drawEdge(
+            painter, face, pal.color(QPalette::Shadow), pal.color(QPalette::Shadow), line);
         face.adjust(line, line, -line, -line);
     }
     if (isDown()) {
-        ClassicDrawing::drawEdge(painter, face, pal.color(QPalette::Dark), pal.color(QPalette::Dark), line);
+        ClassicDrawing::drawEdge(
+            painter, face, pal.color(QPalette::Dark), pal.color(QPalette::Dark), line);
         painter.fillRect(face.adjusted(line, line, -line, -line), pal.button());
     } else {
         ClassicDrawing::drawRaisedButton(painter, face, pal, line);
@@ -132,9 +136,9 @@ void TBitBtn::paintEvent(QPaintEvent*)
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
-    if (hasFocus())
-    {
+    if (hasFocus()) {
         const int inset = PixelScale::scaled(4);
-        drawDottedRect(painter, rect().adjusted(inset, inset, -inset, -inset), pal.color(QPalette::ButtonText));
+        drawDottedRect(painter, rect().adjusted(inset, inset, -inset, -inset),
+            pal.color(QPalette::ButtonText));
     }
 }

@@ -31,13 +31,14 @@ BusProbe::BusProbe(const QByteArray& socketName, QObject* parent)
     const bool fits = !socketName.isEmpty()
         && static_cast<std::size_t>(socketName.size()) < sizeof where.sun_path;
     if (fits)
-        std::memcpy(where.sun_path, socketName.constData(), static_cast<std::size_t>(socketName.size()));
-    const auto length
-        = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<std::size_t>(socketName.size()));
+        std::memcpy(
+            where.sun_path, socketName.constData(), static_cast<std::size_t>(socketName.size()));
+    const auto length = static_cast<socklen_t>(
+        offsetof(sockaddr_un, sun_path) + static_cast<std::size_t>(socketName.size()));
 
     // The greeting begins with a NUL byte and an authentication request; any bus answers it.
-    const QByteArray request = QByteArray(1, '\0') + "AUTH EXTERNAL "
-        + QByteArray::number(getuid()).toHex() + "\r\n";
+    const QByteArray request
+        = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(getuid()).toHex() + "\r\n";
     fd_ = fits ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) : -1;
     const bool sent = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&where), length) == 0
         && ::send(fd_, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL)

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPalette>
 
-void ClassicDrawing::drawEdge(
-    QPainter& painter, const QRect& rect, const QColor& topLeft, const QColor& bottomRight, int lineWidth)
+void ClassicDrawing::drawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft,
+    const QColor& bottomRight, int lineWidth)
 {
     for (int inset = 0; inset < lineWidth; ++inset) {
         const QRect r = rect.adjusted(inset, inset, -inset, -inset);
@@ -17,20 +17,27 @@ void ClassicDrawing::drawEdge(
     }
 }
 
-QRect ClassicDrawing::drawSunkenPanel(QPainter& painter, const QRect& rect, const QPalette& palette, int lineWidth)
+QRect ClassicDrawing::drawSunkenPanel(
+    QPainter& painter, const QRect& rect, const QPalette& palette, int lineWidth)
 {
-    drawEdge(painter, rect, palette.color(QPalette::Dark), palette.color(QPalette::Light), lineWidth);
+    drawEdge(
+        painter, rect, palette.color(QPalette::Dark), palette.color(QPalette::Light), lineWidth);
     const QRect inner = rect.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
-    drawEdge(painter, inner, palette.color(QPalette::Shadow), palette.color(QPalette::Midlight), lineWidth);
+    drawEdge(painter, inner, palette.color(QPalette::Shadow), palette.color(QPalette::Midlight),
+        lineWidth);
     const QRect inside = inner.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
     painter.fillRect(inside, palette.base());
     return inside;
 }
 
-void ClassicDrawing::drawRaisedButton(QPainter& painter, const QRect& rect, const QPalette& palette, int lineWidth)
+void ClassicDrawing::drawRaisedButton(
+    QPainter& painter, const QRect& rect, const QPalette& palette, int lineWidth)
 {
-    drawEdge(painter, rect, palette.color(QPalette::Light), palette.color(QPalette::Shadow), lineWidth);
+    drawEdge(
+        painter, rect, palette.color(QPalette::Light), palette.color(QPalette::Shadow), lineWidth);
     const QRect inner = rect.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
-    drawEdge(painter, inner, palette.color(QPalette::Midlight), palette.color(QPalette::Dark), lineWidth);
-    painter.fillRect(inner.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth), palette.button());
+    drawEdge(painter, inner, palette.color(QPalette::Midlight), palette.color(QPalette::Dark),
+        lineWidth);
+    painter.fillRect(
+        inner.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth), palette.button());
 }

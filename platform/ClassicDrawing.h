@@ -12,8 +12,8 @@ namespace ClassicDrawing {
 
 // A pair of lines around rect: topLeft along the top and left, bottomRight along the bottom
 // and right (which also takes the two far corners), each lineWidth pixels thick.
-void drawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft, const QColor& bottomRight,
-    int lineWidth);
+void drawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft,
+    const QColor& bottomRight, int lineWidth);
 
 // The sunken edge of an entry field, filled with the base colour; returns the inside.
 QRect drawSunkenPanel(QPainter& painter, const QRect& rect, const QPalette& palette, int lineWidth);

@@ -145,8 +145,8 @@ std::optional<ClassicFont> tahoma(int characterHeight)
         return {};
     font->setPixelSize(characterHeight);
     const auto scaledMetric = [&](qsizetype at) {
-        return PixelScale::mulDiv(static_cast<int>(readUnsigned(file, os2->offset + at, 2)),
-            characterHeight, unitsPerEm);
+        return PixelScale::mulDiv(
+            static_cast<int>(readUnsigned(file, os2->offset + at, 2)), characterHeight, unitsPerEm);
     };
     return ClassicFont {*font, scaledMetric(74) + scaledMetric(76)};
 }
@@ -155,7 +155,8 @@ std::optional<ClassicFont> tahoma(int characterHeight)
 
 ClassicFont classicFontFor(int dpi)
 {
-    const int characterHeight = PixelScale::mulDiv(designCharacterHeight, dpi, PixelScale::designDpi);
+    const int characterHeight
+        = PixelScale::mulDiv(designCharacterHeight, dpi, PixelScale::designDpi);
     if (auto strike = sansSerifStrike(characterHeight))
         return *strike;
     if (auto scalable = tahoma(characterHeight))

@@ -81,7 +81,8 @@ void TForm::changeEvent(QEvent* event)
 {
     constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged)) {
-        QTimer::singleShot(0, this, [this, enlarged] { setWindowState(windowState() & ~enlarged); });
+        QTimer::singleShot(
+            0, this, [this, enlarged] { setWindowState(windowState() & ~enlarged); });
     }
     QWidget::changeEvent(event);
 }

@@ -75,7 +75,8 @@ QRect TMaskEdit::cellRect(int position) const
     const QFontMetrics metrics = fontMetrics();
     const QString shown = displayText();
     const int left = textInset() + metrics.horizontalAdvance(shown.left(position));
-    const int width = position < MaskCells::size ? metrics.horizontalAdvance(shown[position]) : edgeLineWidth();
+    const int width
+        = position < MaskCells::size ? metrics.horizontalAdvance(shown[position]) : edgeLineWidth();
     return {left, textInset(), width, PixelScale::textHeight()};
 }
 
@@ -126,7 +127,10 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         // At most three characters can land, and three take at most six UTF-16 units: a huge
         // clipboard is not converted in full.
         const QString pasted = QGuiApplication::clipboard()->text();
-        cells_.paste(QStringView(pasted).first(std::min<qsizetype>(pasted.size(), 2 * MaskCells::size)).toString().toStdU32String());
+        cells_.paste(QStringView(pasted)
+                         .first(std::min<qsizetype>(pasted.size(), 2 * MaskCells::size))
+                         .toString()
+                         .toStdU32String());
     } else {
         handleKey(event);
         if (!event->isAccepted())
@@ -207,7 +211,7 @@ void TMaskEdit::focusInEvent(QFocusEvent* event)
 
 void TMaskEdit::focusOutEvent(QFocusEvent* event)
 {
-    keptWhileInactive_ = event->reason() == Qt::ActiveWindowFocusReason
-        || event->reason() == Qt::PopupFocusReason;
+    keptWhileInactive_
+        = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
     QWidget::focusOutEvent(event);
 }

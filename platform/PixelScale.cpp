@@ -11,7 +11,8 @@ int PixelScale::mulDiv(int value, int numerator, int denominator)
 {
     const std::int64_t product = std::int64_t {value} * numerator;
     const std::int64_t half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+    return static_cast<int>(
+        product >= 0 ? (product + half) / denominator : (product - half) / denominator);
 }
 
 void PixelScale::setTextHeight(int pixels)

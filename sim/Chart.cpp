@@ -55,7 +55,8 @@ public:
         p_.setPen(Qt::black);
         p_.setFont(font(1.6, true));
         const int titleHeight = 2 * unit_ + unit_ / 2;
-        p_.drawText(QRect(0, unit_ / 2, size_.width(), titleHeight), Qt::AlignHCenter | Qt::AlignTop,
+        p_.drawText(QRect(0, unit_ / 2, size_.width(), titleHeight),
+            Qt::AlignHCenter | Qt::AlignTop,
             QStringLiteral("Tasa de aciertos según avanzan las partidas"));
         p_.setFont(font(1.0));
         p_.drawText(QRect(0, unit_ / 2 + titleHeight, size_.width(), unit_ * 2),
@@ -81,7 +82,10 @@ private:
         return f;
     }
 
-    double xOf(double games) const { return plot_.left() + std::log10(games) / std::log10(maxGames_) * plot_.width(); }
+    double xOf(double games) const
+    {
+        return plot_.left() + std::log10(games) / std::log10(maxGames_) * plot_.width();
+    }
     double yOf(double rate) const { return plot_.bottom() - rate * plot_.height(); }
 
     void drawPanel(const ChartPanel& panel, const QRect& plot, bool withAxisTitle)
@@ -99,8 +103,8 @@ private:
             p_.setPen(QPen(QColor(0xd0, 0xd0, 0xd0), 1));
             p_.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
             p_.setPen(Qt::black);
-            p_.drawText(QRectF(0, y - unit_, plot.left() - unit_ / 2.0, 2 * unit_), Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("%1 %").arg(percent));
+            p_.drawText(QRectF(0, y - unit_, plot.left() - unit_ / 2.0, 2 * unit_),
+                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1 %").arg(percent));
         }
         for (int exponent = 0; std::pow(10, exponent) <= maxGames_ * 1.0001; ++exponent) {
             const double x = xOf(std::pow(10, exponent));
@@ -120,7 +124,8 @@ private:
         p_.restore();
         if (withAxisTitle) {
             p_.drawText(QRectF(plot.left(), plot.bottom() + 1.8 * unit_, plot.width(), 1.8 * unit_),
-                Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Partidas jugadas (escala logarítmica)"));
+                Qt::AlignHCenter | Qt::AlignTop,
+                QStringLiteral("Partidas jugadas (escala logarítmica)"));
         }
         p_.setFont(font(1.0, true));
         p_.drawText(plot.adjusted(unit_, unit_ / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
@@ -196,11 +201,13 @@ private:
             lowest = std::min(lowest, Simulation::expectedRate(tally.strategy, panel.doors));
             highest = std::max(highest, Simulation::expectedRate(tally.strategy, panel.doors));
         }
-        const double free = lowest < highest ? (lowest + highest) / 2 : (highest > 0.5 ? 0.25 : 0.75);
+        const double free
+            = lowest < highest ? (lowest + highest) / 2 : (highest > 0.5 ? 0.25 : 0.75);
         const int boxHeight = lineHeight * static_cast<int>(lines.size()) + unit_ / 2;
-        const int boxTop = std::clamp(static_cast<int>(yOf(free)) - boxHeight / 2, plot_.top() + unit_ / 2,
-            plot_.bottom() - boxHeight - unit_ / 2);
-        const QRect box(plot_.right() - width - 4 * unit_, boxTop, width + 3 * unit_ + unit_ / 2, boxHeight);
+        const int boxTop = std::clamp(static_cast<int>(yOf(free)) - boxHeight / 2,
+            plot_.top() + unit_ / 2, plot_.bottom() - boxHeight - unit_ / 2);
+        const QRect box(
+            plot_.right() - width - 4 * unit_, boxTop, width + 3 * unit_ + unit_ / 2, boxHeight);
         p_.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
         p_.setBrush(QColor(255, 255, 255, 230));
         p_.drawRect(box);
@@ -208,13 +215,17 @@ private:
         for (int i = 0; i < lines.size(); ++i) {
             const int y = box.top() + unit_ / 4 + i * lineHeight + lineHeight / 2;
             if (i < static_cast<int>(panel.tallies.size())) {
-                p_.setPen(QPen(colourOf(panel.tallies[static_cast<std::size_t>(i)].strategy), unit_ / 4.0));
+                p_.setPen(QPen(
+                    colourOf(panel.tallies[static_cast<std::size_t>(i)].strategy), unit_ / 4.0));
                 p_.drawLine(box.left() + unit_ / 2, y, box.left() + 2 * unit_, y);
             } else {
-                p_.fillRect(QRect(box.left() + unit_ / 2, y - unit_ / 3, 3 * unit_ / 2, 2 * unit_ / 3), QColor(0, 0, 0, 45));
+                p_.fillRect(
+                    QRect(box.left() + unit_ / 2, y - unit_ / 3, 3 * unit_ / 2, 2 * unit_ / 3),
+                    QColor(0, 0, 0, 45));
             }
             p_.setPen(Qt::black);
-            p_.drawText(QRect(box.left() + 5 * unit_ / 2, y - lineHeight / 2, width + unit_, lineHeight),
+            p_.drawText(
+                QRect(box.left() + 5 * unit_ / 2, y - lineHeight / 2, width + unit_, lineHeight),
                 Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
         }
     }
@@ -229,8 +240,8 @@ private:
 
 } // namespace
 
-bool writeChart(QIODevice& out, const QString& fileName, QSize size, const std::vector<ChartPanel>& panels,
-    const QString& caption, const QString& separator)
+bool writeChart(QIODevice& out, const QString& fileName, QSize size,
+    const std::vector<ChartPanel>& panels, const QString& caption, const QString& separator)
 {
     if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator svg;

@@ -19,5 +19,5 @@ struct ChartPanel {
 // axis, with the expected rate and the 95 % band around it, one panel per door count; as PNG
 // or as SVG, by the file name's suffix. Needs a QGuiApplication (on any platform, offscreen
 // will do). Returns false when the picture could not be written.
-bool writeChart(QIODevice& out, const QString& fileName, QSize size, const std::vector<ChartPanel>& panels,
-    const QString& caption, const QString& separator);
+bool writeChart(QIODevice& out, const QString& fileName, QSize size,
+    const std::vector<ChartPanel>& panels, const QString& caption, const QString& separator);

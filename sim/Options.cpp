@@ -62,21 +62,25 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
         static const QStringList known {"--puertas", "--partidas", "--estrategia", "--eleccion",
             "--semilla", "--hilos", "--csv", "--grafico", "--tamano"};
         if (!known.contains(name))
-            return QStringLiteral("trivanel-sim: opción desconocida «%1» (--help las explica)").arg(name);
+            return QStringLiteral("trivanel-sim: opción desconocida «%1» (--help las explica)")
+                .arg(name);
         if (!inlineValue && i + 1 >= arguments.size())
-            return QStringLiteral("trivanel-sim: a %1 le falta su valor (--help lo explica)").arg(name);
+            return QStringLiteral("trivanel-sim: a %1 le falta su valor (--help lo explica)")
+                .arg(name);
         const QString value = inlineValue ? *inlineValue : arguments[++i];
 
         if (name == u"--puertas") {
             const auto doors = doorList(value);
             if (!doors)
                 return wrong(name, value,
-                    QStringLiteral("se admiten de 2 a 999 puertas, en listas como 3,10,100 y rangos como 2-20"));
+                    QStringLiteral("se admiten de 2 a 999 puertas, en listas como 3,10,100 y "
+                                   "rangos como 2-20"));
             options.doors = *doors;
         } else if (name == u"--partidas") {
             const auto games = wholeNumber(value, 1, maxGames);
             if (!games)
-                return wrong(name, value, QStringLiteral("se admite un número entero de 1 a 1000000000000"));
+                return wrong(
+                    name, value, QStringLiteral("se admite un número entero de 1 a 1000000000000"));
             options.games = *games;
         } else if (name == u"--estrategia") {
             if (value == u"quedarse")
@@ -88,7 +92,8 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
             else if (value == u"ambas")
                 options.strategies = {Strategy::keep, Strategy::switchDoor};
             else
-                return wrong(name, value, QStringLiteral("se admite quedarse, cambiar, azar o ambas"));
+                return wrong(
+                    name, value, QStringLiteral("se admite quedarse, cambiar, azar o ambas"));
         } else if (name == u"--eleccion") {
             const auto door = wholeNumber(value, 1, maxDoors);
             if (value != u"azar" && !door)
@@ -98,16 +103,19 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
             bool ok = false;
             const quint64 seed = value.toULongLong(&ok);
             if (!ok || value.startsWith(u'+') || value.startsWith(u' '))
-                return wrong(name, value, QStringLiteral("se admite un número entero de 0 a 18446744073709551615"));
+                return wrong(name, value,
+                    QStringLiteral("se admite un número entero de 0 a 18446744073709551615"));
             options.seed = seed;
         } else if (name == u"--hilos") {
             const auto threads = wholeNumber(value, 1, 1024);
             if (!threads)
-                return wrong(name, value, QStringLiteral("se admite un número de hilos de 1 a 1024"));
+                return wrong(
+                    name, value, QStringLiteral("se admite un número de hilos de 1 a 1024"));
             options.threads = static_cast<int>(*threads);
         } else if (name == u"--csv") {
             if (value.isEmpty())
-                return wrong(name, value, QStringLiteral("se admite un nombre de archivo, o - para la salida estándar"));
+                return wrong(name, value,
+                    QStringLiteral("se admite un nombre de archivo, o - para la salida estándar"));
             options.csv = value;
         } else if (name == u"--grafico") {
             const QString suffix = QFileInfo(value).suffix().toLower();
@@ -117,15 +125,19 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
         } else if (name == u"--tamano") {
             const QStringList sides = value.split(u'x');
             const auto width = sides.size() == 2 ? wholeNumber(sides[0], 300, 10000) : std::nullopt;
-            const auto height = sides.size() == 2 ? wholeNumber(sides[1], 200, 10000) : std::nullopt;
+            const auto height
+                = sides.size() == 2 ? wholeNumber(sides[1], 200, 10000) : std::nullopt;
             if (!width || !height)
-                return wrong(name, value, QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 300x200 a 10000x10000)"));
+                return wrong(name, value,
+                    QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 300x200 a "
+                                   "10000x10000)"));
             options.chartSize = QSize(static_cast<int>(*width), static_cast<int>(*height));
         }
     }
     for (std::int32_t doors : options.doors) {
         if (options.chosenDoor > doors) {
-            return QStringLiteral("trivanel-sim: --eleccion %1 no vale con %2 puertas: la puerta debe estar entre 1 y el número de puertas")
+            return QStringLiteral("trivanel-sim: --eleccion %1 no vale con %2 puertas: la puerta "
+                                  "debe estar entre 1 y el número de puertas")
                 .arg(options.chosenDoor)
                 .arg(doors);
         }
@@ -142,7 +154,8 @@ QString helpText()
         "\n"
         "  --puertas LISTA        número de puertas, de 2 a 999: una lista como 3,10,100 o un\n"
         "                         rango como 2-20 (por omisión 3)\n"
-        "  --partidas N           partidas por número de puertas, de 1 a 10^12 (por omisión 10000)\n"
+        "  --partidas N           partidas por número de puertas, de 1 a 10^12 (por omisión "
+        "10000)\n"
         "  --estrategia E         quedarse, cambiar, azar (una moneda en cada partida) o ambas:\n"
         "                         quedarse y cambiar sobre los mismos repartos, así que sus\n"
         "                         aciertos suman las partidas (por omisión ambas)\n"

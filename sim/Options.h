@@ -15,12 +15,13 @@
 struct Options {
     std::vector<std::int32_t> doors {3};
     std::int64_t games = 10000;
-    std::vector<Simulation::Strategy> strategies {Simulation::Strategy::keep, Simulation::Strategy::switchDoor};
+    std::vector<Simulation::Strategy> strategies {
+        Simulation::Strategy::keep, Simulation::Strategy::switchDoor};
     std::int32_t chosenDoor = 0; // 0: drawn each game
     std::optional<std::uint64_t> seed;
     int threads = 0; // 0: every core
-    QString csv;     // "-": standard output
-    QString chart;   // .png or .svg
+    QString csv; // "-": standard output
+    QString chart; // .png or .svg
     QSize chartSize {1200, 800};
     bool help = false;
 };

@@ -17,8 +17,8 @@ constexpr double z95 = 1.959963984540054;
 QString plain(double value, int decimals)
 {
     std::array<char, 64> text {};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
-        std::chars_format::fixed, decimals);
+    const auto [end, error] = std::to_chars(
+        text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
 }
 
@@ -29,7 +29,8 @@ QString percent(double fraction, const QString& separator)
 
 QString signedNumber(double value, const QString& separator)
 {
-    return (value >= 0 ? QStringLiteral("+") : QString()) + plain(value, 2).replace(u'.', separator);
+    return (value >= 0 ? QStringLiteral("+") : QString())
+        + plain(value, 2).replace(u'.', separator);
 }
 
 } // namespace
@@ -58,7 +59,8 @@ ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
     const double observed = static_cast<double>(tally.won) / n;
     const double z2 = z95 * z95;
     const double centre = (observed + z2 / (2 * n)) / (1 + z2 / n);
-    const double half = z95 * std::sqrt(observed * (1 - observed) / n + z2 / (4 * n * n)) / (1 + z2 / n);
+    const double half
+        = z95 * std::sqrt(observed * (1 - observed) / n + z2 / (4 * n * n)) / (1 + z2 / n);
     row.low = std::max(0.0, centre - half);
     row.high = std::min(1.0, centre + half);
     row.deviations = (static_cast<double>(tally.won) - n * p) / std::sqrt(n * p * (1 - p));
@@ -72,8 +74,9 @@ QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
         QStringLiteral("Partidas"), QStringLiteral("Aciertos"), QStringLiteral("Tasa"),
         QStringLiteral("Esperada"), QStringLiteral("IC 95 %"), QStringLiteral("Desviaciones")}};
     for (const ReportRow& row : rows) {
-        lines.push_back({QString::number(row.doors), strategyName(row.strategy), QString::number(row.played),
-            QString::number(row.won), QString::fromStdString(RateTextOf(row.won, row.played, sep)),
+        lines.push_back({QString::number(row.doors), strategyName(row.strategy),
+            QString::number(row.played), QString::number(row.won),
+            QString::fromStdString(RateTextOf(row.won, row.played, sep)),
             percent(row.expected, separator),
             percent(row.low, separator) + QStringLiteral(" a ") + percent(row.high, separator),
             signedNumber(row.deviations, separator)});
@@ -81,7 +84,8 @@ QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
     std::vector<qsizetype> widths(static_cast<std::size_t>(lines.front().size()), 0);
     for (const QStringList& line : lines) {
         for (qsizetype c = 0; c < line.size(); ++c)
-            widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], line[c].size());
+            widths[static_cast<std::size_t>(c)]
+                = std::max(widths[static_cast<std::size_t>(c)], line[c].size());
     }
     QString text;
     for (const QStringList& line : lines) {
@@ -98,13 +102,15 @@ QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
 
 QString csvText(const std::vector<ReportRow>& rows)
 {
-    QString text = QStringLiteral(
-        "puertas,estrategia,partidas,aciertos,tasa,esperada,ic95_inferior,ic95_superior,desviaciones\n");
+    QString text = QStringLiteral("puertas,estrategia,partidas,aciertos,tasa,esperada,ic95_"
+                                  "inferior,ic95_superior,desviaciones\n");
     for (const ReportRow& row : rows) {
-        const double rate = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
-        text += QStringList {QString::number(row.doors), strategyName(row.strategy), QString::number(row.played),
-            QString::number(row.won), plain(rate, 10), plain(row.expected, 10), plain(row.low, 10),
-            plain(row.high, 10), plain(row.deviations, 4)}
+        const double rate
+            = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
+        text += QStringList {QString::number(row.doors), strategyName(row.strategy),
+                    QString::number(row.played), QString::number(row.won), plain(rate, 10),
+                    plain(row.expected, 10), plain(row.low, 10), plain(row.high, 10),
+                    plain(row.deviations, 4)}
                     .join(u',')
             + u'\n';
     }

@@ -35,7 +35,7 @@ std::vector<std::int64_t> checkpoints(std::int64_t games)
 // What one share played, with each strategy's wins at the checkpoints that fall inside it.
 struct ShareResult {
     std::int64_t played = 0;
-    std::vector<std::int64_t> won;                       // per strategy
+    std::vector<std::int64_t> won; // per strategy
     std::vector<std::vector<std::int64_t>> wonAtCheckpoint; // per strategy, per checkpoint inside
 };
 
@@ -65,8 +65,9 @@ ShareResult playShare(const Request& request, std::uint64_t shareSeed, std::int6
         if (mark != marks.end() && *mark - first <= end)
             end = *mark - first;
         for (; played < end; ++played) {
-            const std::int32_t chosen = request.chosenDoor > 0 ? request.chosenDoor
-                                                               : player.RandomBelow(request.doors) + 1;
+            const std::int32_t chosen = request.chosenDoor > 0
+                ? request.chosenDoor
+                : player.RandomBelow(request.doors) + 1;
             for (std::size_t k = 0; k < kinds; ++k) {
                 const Strategy strategy = request.strategies[k];
                 const bool takes = strategy == Strategy::switchDoor
@@ -121,14 +122,15 @@ std::vector<Tally> run(const Request& request)
     const std::vector<std::int64_t> marks = checkpoints(request.games);
     std::vector<ShareResult> results(static_cast<std::size_t>(shares));
     std::atomic<std::int64_t> next {0};
-    const std::uint64_t doorSeed = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
+    const std::uint64_t doorSeed
+        = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
 
     auto work = [&] {
         for (std::int64_t share = next++; share < shares && !stopRequested(); share = next++) {
             const std::int64_t first = share * shareSize;
-            results[static_cast<std::size_t>(share)] = playShare(request,
-                mix(doorSeed + static_cast<std::uint64_t>(share)), first,
-                std::min(shareSize, request.games - first), marks);
+            results[static_cast<std::size_t>(share)]
+                = playShare(request, mix(doorSeed + static_cast<std::uint64_t>(share)), first,
+                    std::min(shareSize, request.games - first), marks);
         }
     };
     std::vector<std::thread> threads;
@@ -157,7 +159,8 @@ std::vector<Tally> run(const Request& request)
             }
             tally.played += r.played;
             tally.won += r.won[k];
-            throughSoFar = throughSoFar && r.played == std::min(shareSize, request.games - share * shareSize);
+            throughSoFar = throughSoFar
+                && r.played == std::min(shareSize, request.games - share * shareSize);
         }
         tallies.push_back(std::move(tally));
     }

@@ -35,7 +35,7 @@ QString regionalSeparator()
 void stopOnInterrupt()
 {
     Simulation::stopRequested(); // made before the handler may touch it
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = [](int) { Simulation::stopRequested().store(true); };
     action.sa_flags = static_cast<int>(SA_RESETHAND); // a second Ctrl+C ends the program at once
     sigaction(SIGINT, &action, nullptr);
@@ -55,10 +55,11 @@ public:
                 std::this_thread::sleep_for(milliseconds(100));
                 if (steady_clock::now() - start < seconds(1))
                     continue;
-                const double done = static_cast<double>(Simulation::gamesDone().load()) / static_cast<double>(total);
+                const double done = static_cast<double>(Simulation::gamesDone().load())
+                    / static_cast<double>(total);
                 const int filled = static_cast<int>(done * 40);
-                std::fprintf(stderr, "\r[%-40.*s] %3d %%", filled, "########################################",
-                    static_cast<int>(done * 100));
+                std::fprintf(stderr, "\r[%-40.*s] %3d %%", filled,
+                    "########################################", static_cast<int>(done * 100));
                 shown_ = true;
             }
         });
@@ -84,11 +85,13 @@ private:
 
 // Output files are opened before the run, so a name that cannot be written costs no time,
 // and written whole or not at all.
-std::unique_ptr<QSaveFile> openForWriting(const QString& option, const QString& name, QString& error)
+std::unique_ptr<QSaveFile> openForWriting(
+    const QString& option, const QString& name, QString& error)
 {
     auto file = std::make_unique<QSaveFile>(name);
     if (!file->open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3").arg(option, name, file->errorString());
+        error = QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3")
+                    .arg(option, name, file->errorString());
         return nullptr;
     }
     return file;
@@ -115,18 +118,23 @@ int main(int argc, char** argv)
     QString error;
     std::unique_ptr<QSaveFile> csvFile;
     std::unique_ptr<QSaveFile> chartFile;
-    if (!options.csv.isEmpty() && options.csv != u"-" && !(csvFile = openForWriting(QStringLiteral("--csv"), options.csv, error))) {
+    if (!options.csv.isEmpty() && options.csv != u"-"
+        && !(csvFile = openForWriting(QStringLiteral("--csv"), options.csv, error))) {
         print(stderr, error + u'\n');
         return badInput;
     }
-    if (!options.chart.isEmpty() && !(chartFile = openForWriting(QStringLiteral("--grafico"), options.chart, error))) {
+    if (!options.chart.isEmpty()
+        && !(chartFile = openForWriting(QStringLiteral("--grafico"), options.chart, error))) {
         print(stderr, error + u'\n');
         return badInput;
     }
 
-    // Without a seed, one from the clock, as the game seeds itself; printed so a run can be replayed.
+    // Without a seed, one from the clock, as the game seeds itself; printed so a run can be
+    // replayed.
     const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next();
-    const int threads = options.threads > 0 ? options.threads : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    const int threads = options.threads > 0
+        ? options.threads
+        : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 
     stopOnInterrupt();
     std::vector<ReportRow> rows;
@@ -136,7 +144,8 @@ int main(int argc, char** argv)
         for (std::int32_t doors : options.doors) {
             if (Simulation::stopRequested())
                 break;
-            auto tallies = Simulation::run({doors, options.games, options.strategies, options.chosenDoor, seed, threads});
+            auto tallies = Simulation::run(
+                {doors, options.games, options.strategies, options.chosenDoor, seed, threads});
             for (const auto& tally : tallies)
                 rows.push_back(reportRow(doors, tally));
             panels.push_back({doors, std::move(tallies)});
@@ -147,7 +156,9 @@ int main(int argc, char** argv)
     const QString separator = regionalSeparator();
     print(stdout, QStringLiteral("Semilla: %1\n").arg(seed) + tableText(rows, separator));
     if (stopped) {
-        print(stderr, QStringLiteral("trivanel-sim: interrumpido; la tabla cuenta las partidas jugadas hasta entonces.\n"));
+        print(stderr,
+            QStringLiteral("trivanel-sim: interrumpido; la tabla cuenta las partidas jugadas hasta "
+                           "entonces.\n"));
         return interrupted;
     }
 
@@ -156,17 +167,20 @@ int main(int argc, char** argv)
     if (csvFile) {
         csvFile->write(csvText(rows).toUtf8());
         if (!csvFile->commit()) {
-            print(stderr, QStringLiteral("trivanel-sim: --csv «%1» no se pudo escribir: %2\n").arg(options.csv, csvFile->errorString()));
+            print(stderr,
+                QStringLiteral("trivanel-sim: --csv «%1» no se pudo escribir: %2\n")
+                    .arg(options.csv, csvFile->errorString()));
             return badInput;
         }
     }
     if (chartFile) {
         // The chart needs fonts, not a display; Qt's notes on its surroundings are no news here.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                print(stderr, message + u'\n');
-        });
+        qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtCriticalMsg || type == QtFatalMsg)
+                    print(stderr, message + u'\n');
+            });
         int noArguments = 1;
         char name[] = "trivanel-sim";
         char* fixedArguments[] = {name, nullptr};
@@ -174,8 +188,11 @@ int main(int argc, char** argv)
         const QString caption = QStringLiteral("%1 partidas por número de puertas, semilla %2")
                                     .arg(options.games)
                                     .arg(seed);
-        if (!writeChart(*chartFile, options.chart, options.chartSize, panels, caption, separator) || !chartFile->commit()) {
-            print(stderr, QStringLiteral("trivanel-sim: --grafico «%1» no se pudo escribir: %2\n").arg(options.chart, chartFile->errorString()));
+        if (!writeChart(*chartFile, options.chart, options.chartSize, panels, caption, separator)
+            || !chartFile->commit()) {
+            print(stderr,
+                QStringLiteral("trivanel-sim: --grafico «%1» no se pudo escribir: %2\n")
+                    .arg(options.chart, chartFile->errorString()));
             return badInput;
         }
     }

@@ -11,7 +11,7 @@ class TForm1 : public TForm, private Ui::TForm1 {
 public:
     explicit TForm1(QWidget* parent = nullptr);
     // Plays over the given random source, so tests can replay a run.
-    TForm1(RandomSource random, QWidget* parent = nullptr);
+    explicit TForm1(RandomSource random, QWidget* parent = nullptr);
 
     const TDoorGame& game() const { return Game; }
 

@@ -6,10 +6,8 @@ Run inside a private D-Bus session: dbus-run-session -- test_real_window.py GAME
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
@@ -167,7 +165,7 @@ def window_geometry(window):
     return client, (client[0] - left, client[1] - top)
 
 
-def window_frame_and_a_game(display):
+def window_frame_and_a_game():
     game = Game()
     window = game.window
     check(run("xprop", "-id", window, "_NET_WM_NAME").strip().endswith('"Trivanel?"'),
@@ -210,9 +208,10 @@ def window_frame_and_a_game(display):
     check(game.text("Partidas") == "0" and game.text("percentatge") == "0 %"
           and not game.showing("Resultat"), "a hidden button pressed over AT-SPI did nothing")
     game.keys("space")  # focus is on the window itself: Space does nothing
-    check(not game.showing("haencertat"), "Space on the window alone does nothing")
     game.keys("Tab", "Tab", "Tab", "space")  # Descarta, Eleccio, then the check box
     check(wait_for(lambda: "checked" in game.states("verdondeesta")), "Space checks the box")
+    # Only now, with the keys after it handled, can the first Space be seen to have done nothing.
+    check(not game.showing("haencertat"), "Space on the window alone does nothing")
     game.keys("Return")
     check(wait_for(lambda: game.showing("haencertat")), "Enter lets the host discard")
     host, car = game.text("alternativa"), game.text("dondeesta")
@@ -235,7 +234,7 @@ def window_frame_and_a_game(display):
     check(errors == "", f"nothing printed on stderr {errors!r}")
 
 
-def error_box(display):
+def error_box():
     game = Game()
     game.keys("Tab", "Delete", "Return")
     box = wait_for(lambda: game.find_window("^Trivanel$"))
@@ -267,7 +266,7 @@ def error_box(display):
     check(game.wait_exit() == 0, "the close box ends the program with exit code 0")
 
 
-def decimal_comma(display):
+def decimal_comma():
     game = Game(LC_ALL="es_ES.UTF-8")
     game.keys("Return", "Return", "Return")
     rate = wait_for(lambda: game.showing("Resultat") and game.text("percentatge"))
@@ -286,7 +285,7 @@ def extents(node):
     return box.x, box.y, box.width, box.height
 
 
-def other_resolutions(display):
+def other_resolutions():
     """Xft.dpi as desktops publish it, and once the factors a Plasma session exports."""
     runs = [(120, 16, {}), (144, 20, {}), (192, 27, {}), (144, 20, {"QT_SCREEN_SCALE_FACTORS": "1.5"})]
     for dpi, text_height, environment in runs:
@@ -328,7 +327,7 @@ def other_resolutions(display):
 display = Display()
 try:
     for scenario in (window_frame_and_a_game, error_box, decimal_comma, other_resolutions):
-        scenario(display)
+        scenario()
 finally:
     display.close()
 

@@ -64,21 +64,36 @@ private slots:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("nothing won has no leading zero") << 0 << 1 << "." << ".00 %";
-        QTest::newRow("every game won") << 1 << 1 << "." << "100.00 %";
-        QTest::newRow("one of two") << 1 << 2 << "." << "50.00 %";
-        QTest::newRow("one of three rounds down") << 1 << 3 << "." << "33.33 %";
-        QTest::newRow("two of three rounds up") << 2 << 3 << "." << "66.67 %";
-        QTest::newRow("one of seven") << 1 << 7 << "." << "14.29 %";
-        QTest::newRow("one win in 800") << 1 << 800 << "." << ".13 %";
-        QTest::newRow("one win in 32 rounds the tie up") << 1 << 32 << "." << "3.13 %";
-        QTest::newRow("201 in 20000 rounds the tie up") << 201 << 20000 << "." << "1.01 %";
-        QTest::newRow("a carry reaches the integer part") << 199 << 20000 << "." << "1.00 %";
-        QTest::newRow("a carry reaches the hundreds") << 19999 << 20000 << "." << "100.00 %";
-        QTest::newRow("just below one hundredth") << 1 << 20001 << "." << ".00 %";
-        QTest::newRow("exactly half a hundredth") << 1 << 20000 << "." << ".01 %";
-        QTest::newRow("decimal comma") << 1 << 3 << "," << "33,33 %";
-        QTest::newRow("arabic decimal separator") << 2 << 3 << "\u066B" << "66\u066B67 %";
+        QTest::newRow("nothing won has no leading zero") << 0 << 1 << "."
+                                                         << ".00 %";
+        QTest::newRow("every game won") << 1 << 1 << "."
+                                        << "100.00 %";
+        QTest::newRow("one of two") << 1 << 2 << "."
+                                    << "50.00 %";
+        QTest::newRow("one of three rounds down") << 1 << 3 << "."
+                                                  << "33.33 %";
+        QTest::newRow("two of three rounds up") << 2 << 3 << "."
+                                                << "66.67 %";
+        QTest::newRow("one of seven") << 1 << 7 << "."
+                                      << "14.29 %";
+        QTest::newRow("one win in 800") << 1 << 800 << "."
+                                        << ".13 %";
+        QTest::newRow("one win in 32 rounds the tie up") << 1 << 32 << "."
+                                                         << "3.13 %";
+        QTest::newRow("201 in 20000 rounds the tie up") << 201 << 20000 << "."
+                                                        << "1.01 %";
+        QTest::newRow("a carry reaches the integer part") << 199 << 20000 << "."
+                                                          << "1.00 %";
+        QTest::newRow("a carry reaches the hundreds") << 19999 << 20000 << "."
+                                                      << "100.00 %";
+        QTest::newRow("just below one hundredth") << 1 << 20001 << "."
+                                                  << ".00 %";
+        QTest::newRow("exactly half a hundredth") << 1 << 20000 << "."
+                                                  << ".01 %";
+        QTest::newRow("decimal comma") << 1 << 3 << ","
+                                       << "33,33 %";
+        QTest::newRow("arabic decimal separator") << 2 << 3 << "\u066B"
+                                                  << "66\u066B67 %";
     }
 
     void rateText()
@@ -99,9 +114,12 @@ private slots:
         QTest::addColumn<qint64>("won");
         QTest::addColumn<qint64>("played");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two thirds of 10^12") << qint64(666'666'666'667) << qint64(1'000'000'000'000) << "66.67 %";
-        QTest::newRow("a tie at 10^12 rounds up") << qint64(5'000'000'005) << qint64(1'000'000'000'000) << ".50 %";
-        QTest::newRow("all of 10^12") << qint64(1'000'000'000'000) << qint64(1'000'000'000'000) << "100.00 %";
+        QTest::newRow("two thirds of 10^12")
+            << qint64(666'666'666'667) << qint64(1'000'000'000'000) << "66.67 %";
+        QTest::newRow("a tie at 10^12 rounds up")
+            << qint64(5'000'000'005) << qint64(1'000'000'000'000) << ".50 %";
+        QTest::newRow("all of 10^12")
+            << qint64(1'000'000'000'000) << qint64(1'000'000'000'000) << "100.00 %";
     }
 
     void rateTextOfLargeTallies()

@@ -245,10 +245,12 @@ private slots:
             return seen;
         };
         QSet<QRgb> enabled = colours();
-        QVERIFY(enabled.contains(0xff0000U) && !enabled.contains(0x0000ffU) && !enabled.contains(0x808000U));
+        QVERIFY(enabled.contains(0xff0000U) && !enabled.contains(0x0000ffU)
+            && !enabled.contains(0x808000U));
         ui->alfa->setEnabled(false);
         QSet<QRgb> disabled = colours();
-        QVERIFY(disabled.contains(0x0000ffU) && !disabled.contains(0xff0000U) && !disabled.contains(0x808000U));
+        QVERIFY(disabled.contains(0x0000ffU) && !disabled.contains(0xff0000U)
+            && !disabled.contains(0x808000U));
     }
 
     // Start-up work that can wait does not delay the window's first picture.
@@ -264,7 +266,11 @@ private slots:
         struct PaintSpy : QObject {
             bool* painted;
             int* ran;
-            PaintSpy(bool* p, int* r) : painted(p), ran(r) { }
+            PaintSpy(bool* p, int* r)
+                : painted(p)
+                , ran(r)
+            {
+            }
             bool eventFilter(QObject*, QEvent* e) override
             {
                 if (e->type() == QEvent::Paint && !*painted) {
@@ -600,14 +606,16 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, end);
         QFETCH(QString, text);
-        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
+        QAccessibleTextInterface* field
+            = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
         QCOMPARE(field->text(start, end), text);
     }
 
     // A magnifier follows the caret to the cell's place on screen.
     void fieldCellsHaveTheirPlaceOnScreen()
     {
-        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
+        QAccessibleTextInterface* field
+            = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
         const QPoint origin = ui->field->mapToGlobal(QPoint(0, 0));
         int lastRight = origin.x() + 2;
         for (int offset = 0; offset < 3; ++offset) {

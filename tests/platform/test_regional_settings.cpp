@@ -1,12 +1,12 @@
 #include "platform/RegionalSettings.h"
 
 #include <QDBusConnection>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QDBusMessage>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/socket.h>
@@ -43,17 +43,19 @@ class TestRegionalSettings : public QObject {
     bool startBus()
     {
         bus.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + busAddress,
-                QStringLiteral("--print-address=1")});
+            {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--address=") + busAddress, QStringLiteral("--print-address=1")});
         return bus.waitForStarted() && bus.waitForReadyRead(5000);
     }
 
     static QDBusMessage localeAnnounced(const QString& lang)
     {
-        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/locale1"),
+        QDBusMessage changed = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/locale1"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
         changed << QStringLiteral("org.freedesktop.locale1")
-                << QVariantMap {{QStringLiteral("Locale"), QStringList {QStringLiteral("LANG=") + lang}}}
+                << QVariantMap {{QStringLiteral("Locale"),
+                       QStringList {QStringLiteral("LANG=") + lang}}}
                 << QStringList();
         return changed;
     }
@@ -81,14 +83,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("spanish") << "es_ES.UTF-8" << ",";
-        QTest::newRow("english") << "en_US.UTF-8" << ".";
-        QTest::newRow("german with modifier") << "de_DE@euro" << ",";
-        QTest::newRow("arabic") << "ar_EG" << "\u066B";
-        QTest::newRow("C") << "C" << ".";
-        QTest::newRow("C with codeset") << "C.UTF-8" << ".";
-        QTest::newRow("POSIX") << "POSIX" << ".";
-        QTest::newRow("not a locale") << "xx_YY" << ".";
+        QTest::newRow("spanish") << "es_ES.UTF-8"
+                                 << ",";
+        QTest::newRow("english") << "en_US.UTF-8"
+                                 << ".";
+        QTest::newRow("german with modifier") << "de_DE@euro"
+                                              << ",";
+        QTest::newRow("arabic") << "ar_EG"
+                                << "\u066B";
+        QTest::newRow("C") << "C"
+                           << ".";
+        QTest::newRow("C with codeset") << "C.UTF-8"
+                                        << ".";
+        QTest::newRow("POSIX") << "POSIX"
+                               << ".";
+        QTest::newRow("not a locale") << "xx_YY"
+                                      << ".";
     }
 
     void symbolOfALocale()

@@ -39,10 +39,12 @@ bool sameTallies(const std::vector<Simulation::Tally>& a, const std::vector<Simu
     if (a.size() != b.size())
         return false;
     for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k].played != b[k].played || a[k].won != b[k].won || a[k].course.size() != b[k].course.size())
+        if (a[k].played != b[k].played || a[k].won != b[k].won
+            || a[k].course.size() != b[k].course.size())
             return false;
         for (std::size_t i = 0; i < a[k].course.size(); ++i) {
-            if (a[k].course[i].games != b[k].course[i].games || a[k].course[i].won != b[k].course[i].won)
+            if (a[k].course[i].games != b[k].course[i].games
+                || a[k].course[i].won != b[k].course[i].won)
                 return false;
         }
     }
@@ -62,7 +64,8 @@ private slots:
         const auto one = Simulation::run({5, games, both, 0, 99, 1});
         QCOMPARE(one.front().played, games);
         for (int threads : {2, 3, 8})
-            QVERIFY2(sameTallies(one, Simulation::run({5, games, both, 0, 99, threads})), qPrintable(QString::number(threads)));
+            QVERIFY2(sameTallies(one, Simulation::run({5, games, both, 0, 99, threads})),
+                qPrintable(QString::number(threads)));
         QVERIFY(!sameTallies(one, Simulation::run({5, games, both, 0, 100, 2})));
     }
 
@@ -96,7 +99,8 @@ private slots:
             for (int doors : {2, 3, 20, 999}) {
                 const auto tally = Simulation::run({doors, 500000, {strategy}, 0, 2026, 2}).front();
                 const ReportRow row = reportRow(doors, tally);
-                const QString where = QStringLiteral("%1 doors, %2").arg(doors).arg(strategyName(strategy));
+                const QString where
+                    = QStringLiteral("%1 doors, %2").arg(doors).arg(strategyName(strategy));
                 QVERIFY2(row.low <= row.expected && row.expected <= row.high, qPrintable(where));
                 QVERIFY2(std::abs(row.deviations) < 3, qPrintable(where));
                 QCOMPARE(tally.course.back().games, 500000);
@@ -109,12 +113,16 @@ private slots:
     void csvParsesBackToThePrintedNumbers()
     {
         QTemporaryDir folder;
-        const Run run = simulator({"--puertas", "3,7-8", "--partidas", "40000", "--semilla", "11", "--csv", "t.csv"}, folder.path());
+        const Run run = simulator(
+            {"--puertas", "3,7-8", "--partidas", "40000", "--semilla", "11", "--csv", "t.csv"},
+            folder.path());
         QCOMPARE(run.status, 0);
         QFile csv(folder.filePath(QStringLiteral("t.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.front(), "puertas,estrategia,partidas,aciertos,tasa,esperada,ic95_inferior,ic95_superior,desviaciones");
+        QCOMPARE(lines.front(),
+            "puertas,estrategia,partidas,aciertos,tasa,esperada,ic95_inferior,ic95_superior,"
+            "desviaciones");
         QCOMPARE(lines.size(), 1 + 3 * 2);
         const QStringList table = run.out.split(u'\n', Qt::SkipEmptyParts).mid(2);
         QCOMPARE(table.size(), lines.size() - 1);
@@ -123,9 +131,12 @@ private slots:
             const QStringList shown = table[i - 1].split(u' ', Qt::SkipEmptyParts);
             QCOMPARE(shown.mid(0, 4), f.mid(0, 4));
             // Percentages to two decimals, the observed one written as the game writes it.
-            QCOMPARE(shown[4] + " %", QString::fromStdString(RateTextOf(f[3].toLongLong(), f[2].toLongLong(), ".")));
+            QCOMPARE(shown[4] + " %",
+                QString::fromStdString(RateTextOf(f[3].toLongLong(), f[2].toLongLong(), ".")));
             for (const auto& [printed, fraction] : {std::pair {4, 4}, {6, 5}, {8, 6}, {11, 7}})
-                QVERIFY2(std::abs(shown[printed].toDouble() - f[fraction].toDouble() * 100) <= 0.005 + 1e-9, qPrintable(lines[i]));
+                QVERIFY2(std::abs(shown[printed].toDouble() - f[fraction].toDouble() * 100)
+                        <= 0.005 + 1e-9,
+                    qPrintable(lines[i]));
             QVERIFY(std::abs(shown[13].toDouble() - f[8].toDouble()) <= 0.005 + 1e-9);
         }
     }
@@ -141,8 +152,8 @@ private slots:
     {
         QFETCH(QString, name);
         QTemporaryDir folder;
-        const Run run = simulator({"--puertas", "3,10", "--partidas", "20000", "--semilla", "4", "--grafico", name,
-                                      "--tamano", "640x480"},
+        const Run run = simulator({"--puertas", "3,10", "--partidas", "20000", "--semilla", "4",
+                                      "--grafico", name, "--tamano", "640x480"},
             folder.path());
         QCOMPARE(run.status, 0);
         QCOMPARE(run.err, QString());
@@ -161,18 +172,29 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("fewer than 2 doors") << QStringList {"--puertas", "1"} << "--puertas «1» no vale";
-        QTest::newRow("a range upside down") << QStringList {"--puertas", "9-3"} << "--puertas «9-3» no vale";
+        QTest::newRow("fewer than 2 doors")
+            << QStringList {"--puertas", "1"} << "--puertas «1» no vale";
+        QTest::newRow("a range upside down")
+            << QStringList {"--puertas", "9-3"} << "--puertas «9-3» no vale";
         QTest::newRow("no games") << QStringList {"--partidas", "0"} << "--partidas «0» no vale";
-        QTest::newRow("more than 10^12 games") << QStringList {"--partidas", "1000000000001"} << "--partidas «1000000000001» no vale";
-        QTest::newRow("text for a number") << QStringList {"--partidas", "mil"} << "--partidas «mil» no vale";
-        QTest::newRow("unknown option") << QStringList {"--rapido"} << "opción desconocida «--rapido»";
-        QTest::newRow("unknown strategy") << QStringList {"--estrategia", "nunca"} << "--estrategia «nunca» no vale";
-        QTest::newRow("a door past the last") << QStringList {"--puertas", "3", "--eleccion", "4"} << "--eleccion 4 no vale con 3 puertas";
-        QTest::newRow("a value missing") << QStringList {"--semilla"} << "a --semilla le falta su valor";
-        QTest::newRow("a chart of another kind") << QStringList {"--grafico", "c.jpg"} << "--grafico «c.jpg» no vale";
-        QTest::newRow("an unwritable chart") << QStringList {"--grafico", "no/such/folder/c.png"} << "--grafico «no/such/folder/c.png» no se puede escribir";
-        QTest::newRow("an unwritable table") << QStringList {"--csv", "no/such/folder/t.csv"} << "--csv «no/such/folder/t.csv» no se puede escribir";
+        QTest::newRow("more than 10^12 games")
+            << QStringList {"--partidas", "1000000000001"} << "--partidas «1000000000001» no vale";
+        QTest::newRow("text for a number")
+            << QStringList {"--partidas", "mil"} << "--partidas «mil» no vale";
+        QTest::newRow("unknown option")
+            << QStringList {"--rapido"} << "opción desconocida «--rapido»";
+        QTest::newRow("unknown strategy")
+            << QStringList {"--estrategia", "nunca"} << "--estrategia «nunca» no vale";
+        QTest::newRow("a door past the last") << QStringList {"--puertas", "3", "--eleccion", "4"}
+                                              << "--eleccion 4 no vale con 3 puertas";
+        QTest::newRow("a value missing")
+            << QStringList {"--semilla"} << "a --semilla le falta su valor";
+        QTest::newRow("a chart of another kind")
+            << QStringList {"--grafico", "c.jpg"} << "--grafico «c.jpg» no vale";
+        QTest::newRow("an unwritable chart") << QStringList {"--grafico",
+            "no/such/folder/c.png"} << "--grafico «no/such/folder/c.png» no se puede escribir";
+        QTest::newRow("an unwritable table") << QStringList {"--csv", "no/such/folder/t.csv"}
+                                             << "--csv «no/such/folder/t.csv» no se puede escribir";
     }
 
     void badInputIsNamedAndLeavesNoFile()
@@ -182,7 +204,8 @@ private slots:
         QTemporaryDir folder;
         const Run run = simulator(QStringList {"--csv", "t.csv"} + arguments, folder.path());
         QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.startsWith(QStringLiteral("trivanel-sim: ") + message), qPrintable(run.err));
+        QVERIFY2(
+            run.err.startsWith(QStringLiteral("trivanel-sim: ") + message), qPrintable(run.err));
         QCOMPARE(run.out, QString());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
@@ -193,13 +216,15 @@ private slots:
         QTemporaryDir folder;
         QProcess process;
         process.setWorkingDirectory(folder.path());
-        process.start(QStringLiteral(TRIVANEL_SIM), {"--partidas", "1000000000000", "--hilos", "2", "--grafico", "c.png"});
+        process.start(QStringLiteral(TRIVANEL_SIM),
+            {"--partidas", "1000000000000", "--hilos", "2", "--grafico", "c.png"});
         QVERIFY(process.waitForStarted());
         QTest::qWait(500);
         ::kill(static_cast<pid_t>(process.processId()), SIGINT);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 130);
-        const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
+                                      .split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
         const qint64 played = lines[2].split(u' ', Qt::SkipEmptyParts)[2].toLongLong();
         QVERIFY(played > 0 && played < 1000000000000);

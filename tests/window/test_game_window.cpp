@@ -10,13 +10,12 @@
 
 #include <QAccessible>
 #include <QCheckBox>
-#include <QSignalSpy>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
-
 
 class TestGameWindow : public QObject {
     Q_OBJECT
@@ -179,10 +178,11 @@ private slots:
             if (child->isWidgetType())
                 built << child->objectName();
         }
-        QCOMPARE(built, (QStringList {"Label1", "eligepuerta", "Label3", "Aciertos", "Label4", "Partidas",
-                            "alternativa", "Resultat", "percentatge", "dondeesta", "haencertat", "Descarta",
-                            "elecciomeva", "elecciopresentador", "iniciar", "unaltrepartida", "Portes", "Eleccio",
-                            "verdondeesta"}));
+        QCOMPARE(built,
+            (QStringList {"Label1", "eligepuerta", "Label3", "Aciertos", "Label4", "Partidas",
+                "alternativa", "Resultat", "percentatge", "dondeesta", "haencertat", "Descarta",
+                "elecciomeva", "elecciopresentador", "iniciar", "unaltrepartida", "Portes",
+                "Eleccio", "verdondeesta"}));
         QCOMPARE(QApplication::focusWidget(), control("iniciar"));
         QVERIFY(control<TBitBtn>("iniciar")->isMarkedDefault());
         QVERIFY(control<QRadioButton>("elecciomeva")->isChecked());

@@ -29,28 +29,30 @@ private slots:
 
     void anyInputKeepsTheGameSound()
     {
-        const auto seed = static_cast<unsigned>(
-            qEnvironmentVariableIsSet("TRIVANEL_WALK_SEED") ? qEnvironmentVariableIntValue("TRIVANEL_WALK_SEED")
-                                                            : 20261215);
+        const auto seed = static_cast<unsigned>(qEnvironmentVariableIsSet("TRIVANEL_WALK_SEED")
+                ? qEnvironmentVariableIntValue("TRIVANEL_WALK_SEED")
+                : 20261215);
         const int steps = qEnvironmentVariableIsSet("TRIVANEL_WALK_STEPS")
             ? qEnvironmentVariableIntValue("TRIVANEL_WALK_STEPS")
             : 50000;
         std::mt19937 random(seed);
-        const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const auto pick
+            = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
         QStringList errors;
         ErrorBox::setSinkForTesting([&](const QString& message) { errors << message; });
         setBeepForTesting([] {});
-        const QRegularExpression conversionError(QStringLiteral("^'[0-9 ]*' is not a valid integer value\\.$"));
+        const QRegularExpression conversionError(
+            QStringLiteral("^'[0-9 ]*' is not a valid integer value\\.$"));
 
-        TForm1 form{RandomSource::fromSeed(seed)};
+        TForm1 form {RandomSource::fromSeed(seed)};
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QWindow* window = form.windowHandle();
 
         const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
-                                Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace, Qt::Key_Delete,
-                                Qt::Key_Escape, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+            Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Escape,
+            Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
         const char* pastes[] = {"", "7", "4x7", "12345", "abc", " 5 ", "999", "0"};
         const char typed[] = "0123456789az+- ";
 
@@ -82,7 +84,8 @@ private slots:
                 break;
             }
             case 4: {
-                QGuiApplication::clipboard()->setText(QString::fromLatin1(pastes[pick(std::size(pastes))]));
+                QGuiApplication::clipboard()->setText(
+                    QString::fromLatin1(pastes[pick(std::size(pastes))]));
                 QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
                 last = QStringLiteral("paste '%1'").arg(QGuiApplication::clipboard()->text());
                 break;
@@ -111,7 +114,8 @@ private slots:
                     text->offsetAtPoint(QPoint(a, b));
                     last += QStringLiteral(" text %1,%2").arg(a).arg(b);
                 }
-                // Buttons pressed this way click a moment later; let those clicks land now and then.
+                // Buttons pressed this way click a moment later; let those clicks land now and
+                // then.
                 if (++accessibleSteps % 700 == 0)
                     QTest::qWait(120);
                 break;
@@ -123,7 +127,8 @@ private slots:
             }
             }
 
-            const QString where = QStringLiteral("seed %1, step %2 (%3): ").arg(seed).arg(step).arg(last);
+            const QString where
+                = QStringLiteral("seed %1, step %2 (%3): ").arg(seed).arg(step).arg(last);
             const QString phase = phaseMismatch(form, phaseOf(form));
             QVERIFY2(phase.isEmpty(), qPrintable(where + phase));
             const QString score = scoreMismatch(form);

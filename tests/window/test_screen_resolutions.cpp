@@ -28,7 +28,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         control<QCheckBox>(form, "verdondeesta")->setChecked(true);
         for (const char* phase : {"setup", "choosing", "deciding", "result"}) {
-            const QImage reference(QStringLiteral(TRIVANEL_REFERENCE_DIR "/form-96-%1.png").arg(phase));
+            const QImage reference(
+                QStringLiteral(TRIVANEL_REFERENCE_DIR "/form-96-%1.png").arg(phase));
             QVERIFY(!reference.isNull());
             QCOMPARE(form.grab().toImage().convertToFormat(reference.format()), reference);
             QTest::keyClick(form.windowHandle(), Qt::Key_Return);
@@ -45,14 +46,18 @@ private slots:
         QTest::addColumn<QRect>("iniciar");
         QTest::addColumn<QRect>("Label1");
         QTest::addColumn<QRect>("percentatge");
-        QTest::newRow("96 dpi, the 13-pixel strike") << 96 << "MS Sans Serif" << 13 << QSize(335, 391)
-            << QRect(128, 8, 24, 21) << QRect(208, 8, 105, 25) << QRect(24, 16, 96, 13) << QRect(240, 328, 17, 13);
-        QTest::newRow("120 dpi, the 16-pixel strike") << 120 << "MS Sans Serif" << 16 << QSize(412, 481)
-            << QRect(158, 10, 30, 26) << QRect(256, 10, 129, 31) << QRect(30, 20, 121, 16) << QRect(295, 404, 22, 16);
-        QTest::newRow("144 dpi, the 20-pixel strike") << 144 << "MS Sans Serif" << 20 << QSize(515, 602)
-            << QRect(197, 12, 37, 32) << QRect(320, 12, 162, 38) << QRect(37, 25, 144, 20) << QRect(369, 505, 27, 20);
-        QTest::newRow("192 dpi, no strike near: Tahoma") << 192 << "Tahoma" << 27 << QSize(696, 812)
-            << QRect(266, 17, 50, 44) << QRect(432, 17, 218, 52) << QRect(50, 33, 0, 27) << QRect(498, 681, 0, 27);
+        QTest::newRow("96 dpi, the 13-pixel strike")
+            << 96 << "MS Sans Serif" << 13 << QSize(335, 391) << QRect(128, 8, 24, 21)
+            << QRect(208, 8, 105, 25) << QRect(24, 16, 96, 13) << QRect(240, 328, 17, 13);
+        QTest::newRow("120 dpi, the 16-pixel strike")
+            << 120 << "MS Sans Serif" << 16 << QSize(412, 481) << QRect(158, 10, 30, 26)
+            << QRect(256, 10, 129, 31) << QRect(30, 20, 121, 16) << QRect(295, 404, 22, 16);
+        QTest::newRow("144 dpi, the 20-pixel strike")
+            << 144 << "MS Sans Serif" << 20 << QSize(515, 602) << QRect(197, 12, 37, 32)
+            << QRect(320, 12, 162, 38) << QRect(37, 25, 144, 20) << QRect(369, 505, 27, 20);
+        QTest::newRow("192 dpi, no strike near: Tahoma")
+            << 192 << "Tahoma" << 27 << QSize(696, 812) << QRect(266, 17, 50, 44)
+            << QRect(432, 17, 218, 52) << QRect(50, 33, 0, 27) << QRect(498, 681, 0, 27);
     }
 
     void layoutFollowsTheScreen()
@@ -72,9 +77,9 @@ private slots:
         QCOMPARE(form.minimumSize(), client);
         QCOMPARE(form.maximumSize(), client);
         for (const char* name : {"Portes", "iniciar", "Label1", "percentatge"}) {
-            const QRect expected = QTest::currentTestFunction() ? *static_cast<QRect*>(
-                                       QTest::qData(name, qMetaTypeId<QRect>()))
-                                                                : QRect();
+            const QRect expected = QTest::currentTestFunction()
+                ? *static_cast<QRect*>(QTest::qData(name, qMetaTypeId<QRect>()))
+                : QRect();
             QRect actual = control(form, name)->geometry();
             if (expected.width() == 0) // a scalable face's label widths are its own
                 actual.setWidth(0);
