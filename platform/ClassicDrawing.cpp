@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <array>
+
 void ClassicDrawing::drawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft,
     const QColor& bottomRight, int lineWidth)
 {
@@ -17,27 +19,36 @@ void ClassicDrawing::drawEdge(QPainter& painter, const QRect& rect, const QColor
     }
 }
 
+namespace {
+
+// Two edges, one inside the other, and the face within them; returns the face.
+QRect drawBevel(QPainter& painter, const QRect& rect, const QPalette& palette,
+    std::array<QPalette::ColorRole, 4> outerThenInner, const QBrush& face, int lineWidth)
+{
+    const QRect inner = rect.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
+    ClassicDrawing::drawEdge(painter, rect, palette.color(outerThenInner[0]),
+        palette.color(outerThenInner[1]), lineWidth);
+    ClassicDrawing::drawEdge(painter, inner, palette.color(outerThenInner[2]),
+        palette.color(outerThenInner[3]), lineWidth);
+    const QRect inside = inner.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
+    painter.fillRect(inside, face);
+    return inside;
+}
+
+} // namespace
+
 QRect ClassicDrawing::drawSunkenPanel(
     QPainter& painter, const QRect& rect, const QPalette& palette, int lineWidth)
 {
-    drawEdge(
-        painter, rect, palette.color(QPalette::Dark), palette.color(QPalette::Light), lineWidth);
-    const QRect inner = rect.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
-    drawEdge(painter, inner, palette.color(QPalette::Shadow), palette.color(QPalette::Midlight),
+    return drawBevel(painter, rect, palette,
+        {QPalette::Dark, QPalette::Light, QPalette::Shadow, QPalette::Midlight}, palette.base(),
         lineWidth);
-    const QRect inside = inner.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
-    painter.fillRect(inside, palette.base());
-    return inside;
 }
 
 void ClassicDrawing::drawRaisedButton(
     QPainter& painter, const QRect& rect, const QPalette& palette, int lineWidth)
 {
-    drawEdge(
-        painter, rect, palette.color(QPalette::Light), palette.color(QPalette::Shadow), lineWidth);
-    const QRect inner = rect.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
-    drawEdge(painter, inner, palette.color(QPalette::Midlight), palette.color(QPalette::Dark),
+    drawBevel(painter, rect, palette,
+        {QPalette::Light, QPalette::Shadow, QPalette::Midlight, QPalette::Dark}, palette.button(),
         lineWidth);
-    painter.fillRect(
-        inner.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth), palette.button());
 }
