@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <optional>
+
 namespace {
 std::function<void(const QString&)>& sink()
 {
@@ -32,6 +34,10 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
     QMessageBox box(QMessageBox::Critical, TApplication::title(), text, QMessageBox::Ok, window);
     X11Hints::leaveOffTheTaskbar(box);
+    // Closing the main window ends the program at once, also while the box is open.
+    std::optional<X11Hints::CloseRequestWatch> closing;
+    if (window)
+        closing.emplace(*window, [] { QCoreApplication::exit(0); });
     box.exec();
     if (window) {
         window->activateWindow();

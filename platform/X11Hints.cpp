@@ -1,5 +1,6 @@
 #include "platform/X11Hints.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -76,4 +77,37 @@ void X11Hints::setIconName(QWidget& window, const QString& name)
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, windowOf(window), XCB_ATOM_WM_ICON_NAME,
         XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()), latin1.constData());
     xcb_flush(x);
+}
+
+X11Hints::CloseRequestWatch::CloseRequestWatch(QWidget& window, std::function<void()> whenAsked)
+    : whenAsked_(std::move(whenAsked))
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return;
+    window_ = windowOf(window);
+    protocols_ = atom(x, "WM_PROTOCOLS");
+    deleteWindow_ = atom(x, "WM_DELETE_WINDOW");
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11Hints::CloseRequestWatch::~CloseRequestWatch()
+{
+    if (window_ != 0)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11Hints::CloseRequestWatch::nativeEventFilter(
+    const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7fU) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+    if (request->window == window_ && request->type == protocols_
+        && request->data.data32[0] == deleteWindow_)
+        whenAsked_();
+    return false;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
+
+#include <cstdint>
+#include <functional>
+
 class QString;
 class QWidget;
 
@@ -17,5 +22,24 @@ void offerOnlyMoveAndClose(QWidget& window);
 
 // The name taskbars show, in both the old and the new property.
 void setIconName(QWidget& window, const QString& name);
+
+// While it lives, a request from the window manager to close the window (its close box,
+// Alt+F4, a taskbar menu) runs whenAsked, also while a modal box blocks the window: Qt itself
+// drops such requests until the box is gone.
+class CloseRequestWatch : public QAbstractNativeEventFilter {
+public:
+    CloseRequestWatch(QWidget& window, std::function<void()> whenAsked);
+    ~CloseRequestWatch() override;
+    CloseRequestWatch(const CloseRequestWatch&) = delete;
+    CloseRequestWatch& operator=(const CloseRequestWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    std::uint32_t window_ = 0;
+    std::uint32_t protocols_ = 0;
+    std::uint32_t deleteWindow_ = 0;
+    std::function<void()> whenAsked_;
+};
 
 } // namespace X11Hints

@@ -266,6 +266,21 @@ def error_box():
     check(game.wait_exit() == 0, "the close box ends the program with exit code 0")
 
 
+def closing_while_the_error_box_is_open():
+    for how in ("close box", "taskbar menu"):
+        game = Game()
+        game.keys("Tab", "Delete", "Return")
+        check(wait_for(lambda: game.find_window("^Trivanel$")) is not None, f"{how}: the box is open")
+        if how == "close box":
+            client, frame = window_geometry(game.window)
+            run("xdotool", "mousemove", str(client[0] + client[2] - 8), str(frame[1] + 12), "click", "1")
+        else:  # as a taskbar's Close asks the window manager
+            run("wmctrl", "-i", "-c", game.window)
+        check(game.wait_exit() == 0, f"{how}: closing the main window under the box ends with 0")
+        errors = game.process.stderr.read()
+        check(errors == "", f"{how}: nothing printed on stderr {errors!r}")
+
+
 def decimal_comma():
     game = Game(LC_ALL="es_ES.UTF-8")
     game.keys("Return", "Return", "Return")
@@ -326,7 +341,8 @@ def other_resolutions():
 
 display = Display()
 try:
-    for scenario in (window_frame_and_a_game, error_box, decimal_comma, other_resolutions):
+    for scenario in (window_frame_and_a_game, error_box, closing_while_the_error_box_is_open,
+                     decimal_comma, other_resolutions):
         scenario()
 finally:
     display.close()
