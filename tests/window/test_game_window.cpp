@@ -413,7 +413,8 @@ private slots:
     {
         const char* buttons[] = {"haencertat", "Descarta", "iniciar", "unaltrepartida"};
         const char* ofPhase[] = {"iniciar", "Descarta", "haencertat", "unaltrepartida"};
-        for (int step = 0; step < 8; ++step) {
+        // Each phase once, and Result back to Choosing.
+        for (int step = 0; step < 5; ++step) {
             const auto phase = static_cast<int>(phaseOf(*form));
             for (const char* name : buttons) {
                 if (qstrcmp(name, ofPhase[phase]) == 0)
