@@ -1,3 +1,4 @@
+#include "platform/MaskEdit.h"
 #include "platform/RegionalSettings.h"
 
 #include <QDBusConnection>
@@ -153,10 +154,15 @@ private slots:
         QVERIFY(::listen(listener, 4) == 0);
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
 
+        TMaskEdit field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowActive(&field));
         RegionalSettings::watchForChanges();
         bool answered = false;
         QTimer::singleShot(0, [&] { answered = true; });
         QTRY_VERIFY(answered);
+        QTest::keyClick(field.windowHandle(), Qt::Key_7);
+        QCOMPARE(field.displayText(), "7__");
         ::close(listener);
     }
 
