@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 
 QByteArray BusProbe::socketOf(const QByteArray& address)
@@ -60,8 +61,8 @@ BusProbe::~BusProbe()
 void BusProbe::readable()
 {
     notifier_->setEnabled(false);
-    char reply[64];
-    const ssize_t got = ::recv(fd_, reply, sizeof reply, 0);
+    std::array<char, 64> reply {};
+    const ssize_t got = ::recv(fd_, reply.data(), reply.size(), 0);
     ::close(fd_);
     fd_ = -1;
     if (got > 0)

@@ -80,7 +80,7 @@ void TForm::scaleLayoutToTheScreen()
 void TForm::changeEvent(QEvent* event)
 {
     constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged)) {
+    if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged) != 0) {
         QTimer::singleShot(
             0, this, [this, enlarged] { setWindowState(windowState() & ~enlarged); });
     }

@@ -128,7 +128,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         // clipboard is not converted in full.
         const QString pasted = QGuiApplication::clipboard()->text();
         cells_.paste(QStringView(pasted)
-                         .first(std::min<qsizetype>(pasted.size(), 2 * MaskCells::size))
+                         .first(std::min(pasted.size(), qsizetype {2} * MaskCells::size))
                          .toString()
                          .toStdU32String());
     } else {

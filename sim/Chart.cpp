@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -40,10 +41,10 @@ QString powerOfTen(int exponent)
 
 class Painter {
 public:
-    Painter(QPainter& p, QSize size, const QString& separator)
+    Painter(QPainter& p, QSize size, QString separator)
         : p_(p)
         , size_(size)
-        , separator_(separator)
+        , separator_(std::move(separator))
         , unit_(std::clamp(size.height() / 45, 10, 40))
     {
     }

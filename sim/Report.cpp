@@ -51,7 +51,7 @@ QString strategyName(Simulation::Strategy strategy)
 // Wilson's interval, which stays inside 0..1 and is sound also for rates near either end.
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
 {
-    const double n = static_cast<double>(tally.played);
+    const auto n = static_cast<double>(tally.played);
     const double p = Simulation::expectedRate(tally.strategy, doors);
     ReportRow row {doors, tally.strategy, tally.played, tally.won, p, 0, 1, 0};
     if (tally.played == 0)

@@ -8,9 +8,12 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -97,9 +100,7 @@ std::unique_ptr<QSaveFile> openForWriting(
     return file;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runSimulator(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -182,9 +183,9 @@ int main(int argc, char** argv)
                     print(stderr, message + u'\n');
             });
         int noArguments = 1;
-        char name[] = "trivanel-sim";
-        char* fixedArguments[] = {name, nullptr};
-        QGuiApplication application(noArguments, fixedArguments);
+        std::array<char, 13> name = {"trivanel-sim"};
+        std::array<char*, 2> fixedArguments = {name.data(), nullptr};
+        QGuiApplication application(noArguments, fixedArguments.data());
         const QString caption = QStringLiteral("%1 partidas por número de puertas, semilla %2")
                                     .arg(options.games)
                                     .arg(seed);
@@ -197,4 +198,16 @@ int main(int argc, char** argv)
         }
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return runSimulator(argc, argv);
+    } catch (const std::exception& error) { // such as running out of memory for the shares
+        std::fprintf(stderr, "trivanel-sim: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
 }
