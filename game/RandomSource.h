@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+// One step of splitmix64 over state: an output unrelated to nearby states, for seeding.
+std::uint64_t splitmix64(std::uint64_t& state);
+
 // The game's only source of chance. Production seeds it from a high-resolution clock; tests
 // hand it a fixed seed so a whole run of games replays exactly, and read how many numbers were
 // drawn.

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double z95 = 1.959963984540054;
-
 QColor colourOf(Simulation::Strategy strategy)
 {
     switch (strategy) {

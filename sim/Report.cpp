@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double z95 = 1.959963984540054;
-
 // Locale-independent: the C library would follow the process locale.
 QString plain(double value, int decimals)
 {

@@ -11,10 +11,7 @@ namespace {
 
 std::uint64_t mix(std::uint64_t x)
 {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30U)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27U)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31U);
+    return splitmix64(x);
 }
 
 // The game counts at which the running rate is recorded: about 25 to a decade.

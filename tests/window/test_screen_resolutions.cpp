@@ -77,9 +77,7 @@ private slots:
         QCOMPARE(form.minimumSize(), client);
         QCOMPARE(form.maximumSize(), client);
         for (const char* name : {"Portes", "iniciar", "Label1", "percentatge"}) {
-            const QRect expected = QTest::currentTestFunction()
-                ? *static_cast<QRect*>(QTest::qData(name, qMetaTypeId<QRect>()))
-                : QRect();
+            const QRect expected = *static_cast<QRect*>(QTest::qData(name, qMetaTypeId<QRect>()));
             QRect actual = control(form, name)->geometry();
             if (expected.width() == 0) // a scalable face's label widths are its own
                 actual.setWidth(0);
