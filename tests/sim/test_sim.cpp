@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <csignal>
+#include <pty.h>
+#include <unistd.h>
 
 using Simulation::Strategy;
 
@@ -51,6 +54,79 @@ bool sameTallies(const std::vector<Simulation::Tally>& a, const std::vector<Simu
     return true;
 }
 
+// A file under tests/sim/golden, compared byte for byte; what came instead is left beside the
+// build for a look (and for copying over the golden file when a change of output is meant).
+bool sameAsGolden(const QByteArray& actual, const QString& name)
+{
+    QFile golden(QStringLiteral(TRIVANEL_GOLDEN "/") + name);
+    if (golden.open(QIODevice::ReadOnly) && golden.readAll() == actual)
+        return true;
+    QFile instead(QDir::current().filePath(name + QStringLiteral(".actual")));
+    if (instead.open(QIODevice::WriteOnly))
+        instead.write(actual);
+    qWarning("%s differs; what came is in %s", qPrintable(golden.fileName()),
+        qPrintable(instead.fileName()));
+    return false;
+}
+
+QByteArray courseText(const std::vector<Simulation::Tally>& tallies)
+{
+    QByteArray text;
+    for (std::size_t i = 0; i < tallies.front().course.size(); ++i) {
+        text += QByteArray::number(tallies.front().course[i].games);
+        for (const auto& tally : tallies)
+            text += ' ' + QByteArray::number(tally.course[i].won);
+        text += '\n';
+    }
+    return text;
+}
+
+// The simulator with its standard error on a pseudo-terminal, so that it shows its progress bar:
+// the sign that games are being played, whatever the machine's speed.
+class Interruptible : public QProcess {
+public:
+    Interruptible(const QString& folder, const QStringList& arguments)
+    {
+        int terminal = -1;
+        if (openpty(&master_, &terminal, nullptr, nullptr, nullptr) != 0)
+            return;
+        setWorkingDirectory(folder);
+        setChildProcessModifier([terminal] { ::dup2(terminal, STDERR_FILENO); });
+        start(QStringLiteral(TRIVANEL_SIM), arguments);
+        ::close(terminal);
+    }
+
+    ~Interruptible() override
+    {
+        if (state() != NotRunning) {
+            kill();
+            waitForFinished();
+        }
+        if (master_ >= 0)
+            ::close(master_);
+    }
+
+    Interruptible(const Interruptible&) = delete;
+    Interruptible& operator=(const Interruptible&) = delete;
+
+    // Reads the terminal until the bar shows a count of games.
+    bool waitForProgress()
+    {
+        QByteArray seen;
+        std::array<char, 256> buffer {};
+        while (!seen.contains('%')) {
+            const ssize_t got = ::read(master_, buffer.data(), buffer.size());
+            if (got <= 0)
+                return false;
+            seen.append(buffer.data(), got);
+        }
+        return true;
+    }
+
+private:
+    int master_ = -1;
+};
+
 } // namespace
 
 class TestSimulator : public QObject {
@@ -67,6 +143,75 @@ private slots:
             QVERIFY2(sameTallies(one, Simulation::run({5, games, both, 0, 99, threads})),
                 qPrintable(QString::number(threads)));
         QVERIFY(!sameTallies(one, Simulation::run({5, games, both, 0, 100, 2})));
+    }
+
+    // Today's numbers for fixed seeds, over runs of several shares: a faster or reorganised
+    // engine must deal the very same games.
+    void goldenOutputForFixedSeeds_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("2, 3, 10 and 999 doors, both")
+            << QStringList {"--puertas", "2,3,10,999", "--partidas", "3000000"} << "ambas";
+        QTest::newRow("7 doors, a coin, door 2") << QStringList {"--puertas", "7", "--partidas",
+            "3000000", "--estrategia", "azar", "--eleccion", "2"}
+                                                 << "azar";
+    }
+
+    void goldenOutputForFixedSeeds()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        const Run run = simulator(
+            arguments + QStringList {"--semilla", "2026", "--csv", "t.csv"}, folder.path());
+        QCOMPARE(run.status, 0);
+        QFile csv(folder.filePath(QStringLiteral("t.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(sameAsGolden(csv.readAll(), name + QStringLiteral(".csv")));
+        QVERIFY(sameAsGolden(run.out.toUtf8(), name + QStringLiteral(".txt")));
+    }
+
+    // The running rate recorded across share boundaries, point by point.
+    void goldenCourseAcrossShares()
+    {
+        QVERIFY(sameAsGolden(courseText(Simulation::run({3, 3000000, both, 0, 2026, 2})),
+            QStringLiteral("curso-3.txt")));
+    }
+
+    // Each share deals games of its own: the second share's wins are not the first's again.
+    void sharesDealGamesOfTheirOwn()
+    {
+        for (int doors : {2, 3, 10}) {
+            const auto one = Simulation::run({doors, Simulation::shareSize, both, 0, 5, 2});
+            const auto two = Simulation::run({doors, 2 * Simulation::shareSize, both, 0, 5, 2});
+            for (std::size_t k = 0; k < both.size(); ++k)
+                QVERIFY2(two[k].won - one[k].won != one[k].won,
+                    qPrintable(QStringLiteral("%1 doors").arg(doors)));
+        }
+    }
+
+    // The course runs on over the shares: wins only grow, and the rate stays near its
+    // expectation instead of starting again from the share's own games.
+    void courseIsContinuousAcrossShares()
+    {
+        const std::int64_t games = 3 * Simulation::shareSize + 777;
+        for (const auto& tally : Simulation::run({3, games, both, 0, 31, 3})) {
+            const double p = Simulation::expectedRate(tally.strategy, 3);
+            std::int64_t before = 0;
+            for (const Simulation::Point& point : tally.course) {
+                QVERIFY(point.won >= before);
+                before = point.won;
+                if (point.games > Simulation::shareSize)
+                    QVERIFY2(
+                        std::abs(
+                            static_cast<double>(point.won) / static_cast<double>(point.games) - p)
+                            < 0.01,
+                        qPrintable(QString::number(point.games)));
+            }
+            QCOMPARE(tally.course.back().games, games);
+            QCOMPARE(tally.course.back().won, tally.won);
+        }
     }
 
     void keepAndSwitchOnTheSameDealsAddUpToTheGames_data()
@@ -214,14 +359,11 @@ private slots:
     void interruptedRunShowsWhatWasPlayed()
     {
         QTemporaryDir folder;
-        QProcess process;
-        process.setWorkingDirectory(folder.path());
-        process.start(QStringLiteral(TRIVANEL_SIM),
-            {"--partidas", "1000000000000", "--hilos", "2", "--grafico", "c.png"});
-        QVERIFY(process.waitForStarted());
-        QTest::qWait(500);
+        Interruptible process(
+            folder.path(), {"--partidas", "1000000000000", "--hilos", "2", "--grafico", "c.png"});
+        QVERIFY(process.waitForProgress());
         ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitCode(), 130);
         const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
                                       .split(u'\n', Qt::SkipEmptyParts);
