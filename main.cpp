@@ -1,4 +1,6 @@
 #include "platform/Application.h"
+#include "platform/NoDisplayMessage.h"
+#include "platform/QtEnvironment.h"
 #include "window/Unit1.h"
 
 #include <QIcon>
@@ -8,8 +10,8 @@
 
 int main()
 {
-    if (!TApplication::displayAvailable()) {
-        std::fprintf(stderr, "%s\n", TApplication::noDisplayMessage().toLocal8Bit().constData());
+    if (!QtEnvironment::displayAvailable()) {
+        std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
         return EXIT_FAILURE;
     }
     // Exits the same way, with one line, when the display named does not answer.

@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-#include <functional>
+class QWidget;
+
 #include <optional>
 
 // The application object: the classic look, the title, and the event loop of the one window.
@@ -10,11 +11,6 @@
 class TApplication : public QApplication {
 public:
     TApplication();
-
-    // Whether a window can be opened: a display, or a Qt platform chosen in the environment.
-    static bool displayAvailable();
-    // One line for the player when no display can be opened, naming what was tried.
-    static QString noDisplayMessage();
 
     // The executable's file name, cut at its first ".", every character after the first in
     // lower case: "PROGRAM.EXE" gives "Program".
@@ -28,5 +24,4 @@ public:
     // Shows the main window and runs until it is closed. Work that can wait for the first
     // paint (listening for changes of the regional settings) is started after it.
     int run(QWidget& mainWindow);
-    static void afterFirstPaint(QWidget& window, std::function<void()> work);
 };

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -37,6 +38,8 @@ bool isLeftToTheWindow(int key)
 TMaskEdit::TMaskEdit(QWidget* parent)
     : QWidget(parent)
 {
+    static std::once_flag accessible;
+    std::call_once(accessible, installAccessibility);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setCursor(Qt::IBeamCursor);

@@ -27,9 +27,6 @@ public:
     QRect cellRect(int position) const;
     int positionAt(const QPoint& point) const;
 
-    // Lets screen readers read the field as editable text.
-    static void installAccessibility();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -38,6 +35,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Lets screen readers read the field as editable text; done by the first field made.
+    static void installAccessibility();
+
     void handleKey(QKeyEvent* event);
     int caretPositionAt(int x) const;
     void changed();

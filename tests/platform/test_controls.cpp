@@ -1,3 +1,4 @@
+#include "platform/AfterFirstPaint.h"
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
 #include "platform/Conversion.h"
@@ -90,7 +91,6 @@ private slots:
     void initTestCase()
     {
         TApplication::useClassicLook();
-        TMaskEdit::installAccessibility();
         ErrorBox::setSinkForTesting([this](const QString& text) { errors << text; });
         setBeepForTesting([this] { ++beeps; });
     }
@@ -259,7 +259,7 @@ private slots:
         QWidget window;
         window.resize(50, 50);
         int ran = 0;
-        TApplication::afterFirstPaint(window, [&] { ++ran; });
+        afterFirstPaint(window, [&] { ++ran; });
         QCoreApplication::processEvents();
         QCOMPARE(ran, 0);
         bool painted = false;

@@ -21,11 +21,7 @@ class TestRandomWalk : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        TApplication::useClassicLook();
-        TMaskEdit::installAccessibility();
-    }
+    void initTestCase() { TApplication::useClassicLook(); }
 
     void anyInputKeepsTheGameSound()
     {

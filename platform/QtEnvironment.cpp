@@ -1,0 +1,51 @@
+#include "platform/QtEnvironment.h"
+
+#include <QByteArray>
+
+namespace {
+
+bool chosenHere = false;
+
+// The layout follows the screen's resolution by itself, through the font's text height.
+// Qt's own scaling on top would scale it twice and move the frame, so it stays off, with the
+// factors a desktop session may export, unless the user has asked Qt for it.
+void leaveScalingToTheLayout()
+{
+    if (qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        return;
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    for (const char* factors :
+        {"QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR"})
+        qunsetenv(factors);
+}
+
+// X11 first, also under a Wayland compositor (through XWayland), where the frame, its place
+// and its fixed size are the window's own; native Wayland only where there is no X display.
+void preferX11()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    qputenv(
+        "QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
+    chosenHere = true;
+}
+
+} // namespace
+
+void QtEnvironment::prepare()
+{
+    leaveScalingToTheLayout();
+    preferX11();
+}
+
+bool QtEnvironment::platformChosenHere()
+{
+    return chosenHere;
+}
+
+bool QtEnvironment::displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}

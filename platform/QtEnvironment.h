@@ -1,0 +1,16 @@
+#pragma once
+
+// What Qt reads from the environment at start, set before the application object exists.
+namespace QtEnvironment {
+
+// Keeps Qt's own scaling out of the layout's way and prefers X11 to Wayland, unless the user
+// has chosen either himself.
+void prepare();
+
+// Whether QT_QPA_PLATFORM was set by prepare() rather than by the user.
+bool platformChosenHere();
+
+// Whether a window can be opened: a display, or a Qt platform chosen in the environment.
+bool displayAvailable();
+
+} // namespace QtEnvironment
