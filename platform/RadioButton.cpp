@@ -1,8 +1,11 @@
 #include "platform/RadioButton.h"
 
+#include "platform/ChoiceStyle.h"
+
 TRadioButton::TRadioButton(QWidget* parent)
     : QRadioButton(parent)
 {
+    setStyle(ChoiceStyle::instance());
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QAbstractButton::toggled, this,
         [this](bool checked) { setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });

@@ -2,7 +2,8 @@
 
 #include <QRadioButton>
 
-// A radio button of which only the checked one of its group is reached by Tab.
+// A radio button of which only the checked one of its group is reached by Tab, and which
+// answers clicks anywhere in its designed rectangle.
 class TRadioButton : public QRadioButton {
     Q_OBJECT
 public:

@@ -164,6 +164,27 @@ private slots:
         QCOMPARE(shownText, caption);
     }
 
+    // Past the end of the caption, inside the designed rectangle, a click still counts.
+    void choicesAnswerRightOfTheirCaption_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("where");
+        QTest::newRow("verdondeesta, x 303") << "verdondeesta" << QPoint(303, 48);
+        QTest::newRow("elecciopresentador, x 240") << "elecciopresentador" << QPoint(240, 184);
+    }
+
+    void choicesAnswerRightOfTheirCaption()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, where);
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        auto* choice = control<QAbstractButton>(name.toLatin1().constData());
+        QVERIFY(choice->isVisible() && !choice->isChecked());
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, where);
+        QVERIFY(choice->isChecked());
+    }
+
     void windowAtStart()
     {
         QCOMPARE(form->windowTitle(), "Trivanel?");

@@ -4,8 +4,10 @@
 #include "platform/PixelScale.h"
 #include "window/Unit1.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QRadioButton>
 #include <QTest>
 
 class TestScreenResolutions : public QObject {
@@ -82,6 +84,48 @@ private slots:
             if (expected.width() == 0) // a scalable face's label widths are its own
                 actual.setWidth(0);
             QCOMPARE(actual, expected);
+        }
+    }
+
+    // The radio buttons and the check box keep their designed rectangles, scaled like every
+    // other control; a click at their right end, past the caption, counts; and screen readers
+    // are told that rectangle.
+    void choicesTakeTheirDesignedRectangles_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QRect>("elecciomeva");
+        QTest::addColumn<QRect>("elecciopresentador");
+        QTest::addColumn<QRect>("verdondeesta");
+        QTest::newRow("96 dpi") << 96 << QRect(72, 152, 161, 17) << QRect(72, 176, 177, 17)
+                                << QRect(208, 40, 97, 17);
+        QTest::newRow("120 dpi") << 120 << QRect(89, 187, 198, 21) << QRect(89, 217, 218, 21)
+                                 << QRect(256, 49, 119, 21);
+        QTest::newRow("144 dpi") << 144 << QRect(111, 234, 248, 26) << QRect(111, 271, 272, 26)
+                                 << QRect(320, 62, 149, 26);
+        QTest::newRow("192 dpi") << 192 << QRect(150, 316, 334, 35) << QRect(150, 366, 368, 35)
+                                 << QRect(432, 83, 201, 35);
+    }
+
+    void choicesTakeTheirDesignedRectangles()
+    {
+        QFETCH(int, dpi);
+        TApplication::useClassicLook(dpi);
+        TForm1 form {RandomSource::fromSeed(1234)};
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Return); // Deciding: the radios shown
+        for (const char* name : {"verdondeesta", "elecciopresentador", "elecciomeva"}) {
+            const QRect expected = *static_cast<QRect*>(QTest::qData(name, qMetaTypeId<QRect>()));
+            auto* choice = control<QAbstractButton>(form, name);
+            QVERIFY(choice->isVisible());
+            QCOMPARE(choice->geometry(), expected);
+            QCOMPARE(QAccessible::queryAccessibleInterface(choice)->rect(),
+                QRect(choice->mapToGlobal(QPoint(0, 0)), choice->size()));
+            const bool before = choice->isChecked();
+            const QPoint rightEnd(expected.right() - 1, expected.center().y());
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, rightEnd);
+            QVERIFY2(choice->isChecked() != before, name);
         }
     }
 
