@@ -140,7 +140,7 @@ private:
     void drawStrategy(const Simulation::Tally& tally, std::int32_t doors)
     {
         const QColor colour = colourOf(tally.strategy);
-        const double p = Simulation::expectedRate(tally.strategy, doors);
+        const double p = Simulation::expectedRate(tally.strategy, doors, tally.host);
 
         // The 95 % band a fair run stays in: p within 1.96 standard deviations, after n games.
         QPolygonF band;
@@ -182,7 +182,7 @@ private:
         const QFontMetrics metrics(p_.font());
         QStringList lines;
         for (const auto& tally : panel.tallies) {
-            const double p = Simulation::expectedRate(tally.strategy, panel.doors);
+            const double p = Simulation::expectedRate(tally.strategy, panel.doors, tally.host);
             lines << QStringLiteral("%1: observada; esperada %2 %")
                          .arg(strategyName(tally.strategy),
                              QString::number(p * 100, 'f', 2).replace(u'.', separator_));
@@ -197,8 +197,10 @@ private:
         double lowest = 1;
         double highest = 0;
         for (const auto& tally : panel.tallies) {
-            lowest = std::min(lowest, Simulation::expectedRate(tally.strategy, panel.doors));
-            highest = std::max(highest, Simulation::expectedRate(tally.strategy, panel.doors));
+            lowest = std::min(
+                lowest, Simulation::expectedRate(tally.strategy, panel.doors, tally.host));
+            highest = std::max(
+                highest, Simulation::expectedRate(tally.strategy, panel.doors, tally.host));
         }
         const double free
             = lowest < highest ? (lowest + highest) / 2 : (highest > 0.5 ? 0.25 : 0.75);

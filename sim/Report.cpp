@@ -50,7 +50,7 @@ QString strategyName(Simulation::Strategy strategy)
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
 {
     const auto n = static_cast<double>(tally.played);
-    const double p = Simulation::expectedRate(tally.strategy, doors);
+    const double p = Simulation::expectedRate(tally.strategy, doors, tally.host);
     ReportRow row {doors, tally.strategy, tally.played, tally.won, p, 0, 1, 0};
     if (tally.played == 0)
         return row;

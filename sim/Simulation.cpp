@@ -1,6 +1,9 @@
 #include "sim/Simulation.h"
 
 #include "game/DoorGame.h"
+#include "game/PartialHostGame.h"
+#include "game/UninformedHostGame.h"
+#include "sim/Share.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,13 +31,6 @@ std::vector<std::int64_t> checkpoints(std::int64_t games)
     at.push_back(games);
     return at;
 }
-
-// What one share played, with each strategy's wins at the checkpoints that fall inside it.
-struct ShareResult {
-    std::int64_t played = 0;
-    std::vector<std::int64_t> won; // per strategy
-    std::vector<std::vector<std::int64_t>> wonAtCheckpoint; // per strategy, per checkpoint inside
-};
 
 // Plays games first .. first + count - 1 of the run (counted from 0).
 ShareResult playShare(const Request& request, std::uint64_t shareSeed, std::int64_t first,
@@ -100,8 +96,22 @@ std::atomic<std::int64_t>& gamesDone()
     return done;
 }
 
-double expectedRate(Strategy strategy, std::int32_t doors)
+double expectedRate(Strategy strategy, std::int32_t doors, const Host& host)
 {
+    if (!host.isTheGames()) {
+        const double keep = host.knows ? TPartialHostGame::ExpectedKeepRate(doors, host.opens)
+                                       : TUninformedHostGame::ExpectedKeepRate(doors);
+        const double change = host.knows ? TPartialHostGame::ExpectedSwitchRate(doors, host.opens)
+                                         : TUninformedHostGame::ExpectedSwitchRate(doors);
+        switch (strategy) {
+        case Strategy::keep:
+            return keep;
+        case Strategy::switchDoor:
+            return change;
+        case Strategy::random:
+            return (keep + change) / 2;
+        }
+    }
     switch (strategy) {
     case Strategy::keep:
         return 1.0 / doors;
@@ -111,6 +121,11 @@ double expectedRate(Strategy strategy, std::int32_t doors)
         return 0.5;
     }
     return 0;
+}
+
+double expectedSpoiled(std::int32_t doors, const Host& host)
+{
+    return host.knows ? 0.0 : TUninformedHostGame::ExpectedSpoiled(doors);
 }
 
 std::vector<Tally> run(const Request& request)
@@ -125,9 +140,11 @@ std::vector<Tally> run(const Request& request)
     auto work = [&] {
         for (std::int64_t share = next++; share < shares && !stopRequested(); share = next++) {
             const std::int64_t first = share * shareSize;
-            results[static_cast<std::size_t>(share)]
-                = playShare(request, mix(doorSeed + static_cast<std::uint64_t>(share)), first,
-                    std::min(shareSize, request.games - first), marks);
+            const std::uint64_t shareSeed = mix(doorSeed + static_cast<std::uint64_t>(share));
+            const std::int64_t count = std::min(shareSize, request.games - first);
+            results[static_cast<std::size_t>(share)] = request.host.isTheGames()
+                ? playShare(request, shareSeed, first, count, marks)
+                : playVariantShare(request, shareSeed, first, count, marks);
         }
     };
     std::vector<std::thread> threads;
@@ -139,7 +156,7 @@ std::vector<Tally> run(const Request& request)
 
     std::vector<Tally> tallies;
     for (std::size_t k = 0; k < request.strategies.size(); ++k) {
-        Tally tally {request.strategies[k], 0, 0, {}};
+        Tally tally {request.strategies[k], 0, 0, {}, request.host};
         // The running rate over the shares in order, as far as they were played through.
         std::size_t mark = 0;
         bool throughSoFar = true;
@@ -149,13 +166,17 @@ std::vector<Tally> run(const Request& request)
                 throughSoFar = false;
                 continue;
             }
-            for (std::int64_t wonHere : r.wonAtCheckpoint[k]) {
+            for (std::size_t i = 0; i < r.wonAtCheckpoint[k].size(); ++i) {
+                const std::int64_t spoiledHere
+                    = r.spoiledAtCheckpoint.empty() ? 0 : r.spoiledAtCheckpoint[i];
                 if (throughSoFar)
-                    tally.course.push_back({marks[mark], tally.won + wonHere});
+                    tally.course.push_back({marks[mark] - tally.spoiled - spoiledHere,
+                        tally.won + r.wonAtCheckpoint[k][i]});
                 ++mark;
             }
-            tally.played += r.played;
+            tally.played += r.played - r.spoiled;
             tally.won += r.won[k];
+            tally.spoiled += r.spoiled;
             throughSoFar = throughSoFar
                 && r.played == std::min(shareSize, request.games - share * shareSize);
         }

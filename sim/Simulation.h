@@ -12,6 +12,15 @@ namespace Simulation {
 
 enum class Strategy { keep, switchDoor, random };
 
+// The game's own host knows where the car is and opens every door but one; each variant
+// changes one of the two.
+struct Host {
+    bool knows = true;
+    std::int32_t opens = 0; // a knowing host's doors; 0: every door but one
+
+    bool isTheGames() const { return knows && opens == 0; }
+};
+
 struct Request {
     std::int32_t doors;
     std::int64_t games;
@@ -20,6 +29,7 @@ struct Request {
     std::int32_t chosenDoor; // 0: drawn each game
     std::uint64_t seed;
     int threads;
+    Host host {};
 };
 
 // The running success rate, at game counts spread evenly on a logarithmic scale.
@@ -28,11 +38,15 @@ struct Point {
     std::int64_t won;
 };
 
+// Games spoiled by a host who opened the car's door are counted apart: played, won and the
+// course count only the others.
 struct Tally {
     Strategy strategy;
     std::int64_t played = 0;
     std::int64_t won = 0;
     std::vector<Point> course;
+    Host host {};
+    std::int64_t spoiled = 0;
 };
 
 // Each TDoorGame plays this many games at most, well inside its 32-bit tallies.
@@ -47,7 +61,10 @@ std::atomic<std::int64_t>& gamesDone();
 
 std::vector<Tally> run(const Request& request);
 
-// The expected success rate of a strategy with this many doors.
-double expectedRate(Strategy strategy, std::int32_t doors);
+// The expected success rate of a strategy with this many doors, over the games not spoiled.
+double expectedRate(Strategy strategy, std::int32_t doors, const Host& host = {});
+
+// The expected share of all games that a host spoils.
+double expectedSpoiled(std::int32_t doors, const Host& host);
 
 } // namespace Simulation

@@ -1,0 +1,102 @@
+#include "game/PartialHostGame.h"
+#include "game/UninformedHostGame.h"
+#include "sim/Share.h"
+
+#include <algorithm>
+
+namespace Simulation {
+namespace {
+
+// The two variants behind one face: started, played, counted.
+struct UninformedHost {
+    TUninformedHostGame game;
+
+    UninformedHost(std::uint64_t seed, const Request& request)
+        : game(RandomSource::fromSeed(seed))
+    {
+        game.Start(request.doors);
+    }
+    void play(std::int32_t chosen, bool takes)
+    {
+        game.HostDiscards(chosen);
+        game.Settle(chosen, takes);
+    }
+    std::int64_t won() const { return game.GamesWon(); }
+    std::int64_t spoiled() const { return game.GamesSpoiled(); }
+};
+
+struct PartialHost {
+    TPartialHostGame game;
+
+    PartialHost(std::uint64_t seed, const Request& request)
+        : game(RandomSource::fromSeed(seed))
+    {
+        game.Start(request.doors, request.host.opens);
+    }
+    void play(std::int32_t chosen, bool takes)
+    {
+        game.HostDiscards(chosen);
+        game.Settle(chosen, takes);
+    }
+    std::int64_t won() const { return game.GamesWon(); }
+    static std::int64_t spoiled() { return 0; }
+};
+
+// The same deals for every strategy, as the game's own loop has them: one game object per
+// strategy from the same seed, the player's door and coin from a source of their own.
+template <class Game>
+ShareResult play(const Request& request, std::uint64_t shareSeed, std::int64_t first,
+    std::int64_t count, const std::vector<std::int64_t>& marks)
+{
+    const std::size_t kinds = request.strategies.size();
+    std::vector<Game> games;
+    for (std::size_t k = 0; k < kinds; ++k)
+        games.emplace_back(shareSeed, request);
+    std::uint64_t playerSeed = shareSeed ^ 0x5bd1e995U;
+    RandomSource player = RandomSource::fromSeed(splitmix64(playerSeed));
+
+    ShareResult result;
+    result.wonAtCheckpoint.assign(kinds, {});
+    auto mark = std::upper_bound(marks.begin(), marks.end(), first);
+    std::int64_t played = 0;
+    while (played < count && !stopRequested().load(std::memory_order_relaxed)) {
+        const std::int64_t sliceStart = played;
+        std::int64_t end = std::min(count, played + (std::int64_t {1} << 12));
+        if (mark != marks.end() && *mark - first <= end)
+            end = *mark - first;
+        for (; played < end; ++played) {
+            const std::int32_t chosen = request.chosenDoor > 0
+                ? request.chosenDoor
+                : player.RandomBelow(request.doors) + 1;
+            for (std::size_t k = 0; k < kinds; ++k) {
+                const Strategy strategy = request.strategies[k];
+                games[k].play(chosen,
+                    strategy == Strategy::switchDoor
+                        || (strategy == Strategy::random && (player.next() >> 63U) != 0));
+            }
+        }
+        gamesDone().fetch_add(played - sliceStart, std::memory_order_relaxed);
+        if (mark != marks.end() && *mark - first == played) {
+            for (std::size_t k = 0; k < kinds; ++k)
+                result.wonAtCheckpoint[k].push_back(games[k].won());
+            result.spoiledAtCheckpoint.push_back(games.front().spoiled());
+            ++mark;
+        }
+    }
+    result.played = played;
+    for (const Game& game : games)
+        result.won.push_back(game.won());
+    result.spoiled = games.front().spoiled();
+    return result;
+}
+
+} // namespace
+
+ShareResult playVariantShare(const Request& request, std::uint64_t shareSeed, std::int64_t first,
+    std::int64_t count, const std::vector<std::int64_t>& marks)
+{
+    return request.host.knows ? play<PartialHost>(request, shareSeed, first, count, marks)
+                              : play<UninformedHost>(request, shareSeed, first, count, marks);
+}
+
+} // namespace Simulation
