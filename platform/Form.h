@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QWidget>
 
@@ -33,6 +34,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void scaleLayoutToTheScreen();
@@ -40,4 +42,7 @@ private:
     bool moveFocusByArrow(QWidget* from, int key);
 
     QPoint framePosition_;
+    int unansweredRestores_ = 0;
+    QElapsedTimer restoreSecond_;
+    int restoresThisSecond_ = 0;
 };

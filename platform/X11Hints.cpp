@@ -52,7 +52,7 @@ void X11Hints::offerOnlyMoveAndClose(QWidget& window)
         return;
     const xcb_window_t id = windowOf(window);
     const xcb_atom_t motif = atom(x, "_MOTIF_WM_HINTS");
-    // flags, functions, decorations, input mode, status; the decorations stay Qt's.
+    // flags, functions, decorations, input mode, status.
     std::array<std::uint32_t, 5> hints = {};
     const auto cookie = xcb_get_property(x, 0, id, motif, motif, 0, hints.size());
     if (xcb_get_property_reply_t* reply = xcb_get_property_reply(x, cookie, nullptr)) {
@@ -63,6 +63,11 @@ void X11Hints::offerOnlyMoveAndClose(QWidget& window)
     constexpr std::uint32_t functionsGiven = 1, move = 4, close = 32;
     hints[0] |= functionsGiven;
     hints[1] = move | close;
+    // A border and a title bar, without the window-menu button that icewm draws as the
+    // program's icon; the menu itself stays on Alt+Space.
+    constexpr std::uint32_t decorationsGiven = 2, border = 2, resizeHandle = 4, title = 8;
+    hints[0] |= decorationsGiven;
+    hints[2] = border | resizeHandle | title;
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, hints.size(), hints.data());
     xcb_flush(x);
 }

@@ -17,7 +17,7 @@ namespace X11Hints {
 void leaveOffTheTaskbar(QWidget& window);
 
 // The window can be moved and closed, nothing else: Qt always adds resizing to the window
-// functions it announces, even for a window of fixed size.
+// functions it announces, even for a window of fixed size. Its title bar has no menu button.
 void offerOnlyMoveAndClose(QWidget& window);
 
 // The name taskbars show, in both the old and the new property.

@@ -49,9 +49,10 @@ def wait_for(predicate, seconds=10.0):
 
 
 class Display:
-    """Xvfb at 96 dpi with icewm, which follows the window's hints."""
+    """Xvfb at 96 dpi with a window manager: icewm, which follows the window's hints, unless
+    another is named."""
 
-    def __init__(self):
+    def __init__(self, window_manager=("icewm",)):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-dpi", "96",
@@ -60,7 +61,8 @@ class Display:
         with os.fdopen(read_end) as pipe:
             self.name = ":" + pipe.readline().strip()
         os.environ["DISPLAY"] = self.name
-        self.wm = subprocess.Popen(["icewm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm = subprocess.Popen(list(window_manager), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
         wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root"))
 
     def close(self):
@@ -183,15 +185,8 @@ def window_frame_and_a_game():
     check(icon_names.count('= "Trivanel"') == 2, f"the taskbar names it Trivanel ({icon_names!r})")
     motif = run("xprop", "-id", window, "_MOTIF_WM_HINTS").split("=")[1].split(",")
     check(int(motif[1], 16) == 0x24, f"window functions are move and close only ({motif[1]})")
-
-    # A maximize or fullscreen request sent as a client message: the window comes back.
-    for state in ("maximized_vert,maximized_horz", "fullscreen"):
-        run("wmctrl", "-i", "-r", window, "-b", "add," + state)
-        run("xdotool", "sleep", "0.3")
-        back = wait_for(lambda: window_geometry(window) == (client, frame)
-                        and "MAXIMIZED" not in run("xprop", "-id", window, "_NET_WM_STATE")
-                        and "FULLSCREEN" not in run("xprop", "-id", window, "_NET_WM_STATE"))
-        check(back, f"asked for {state}, it keeps its own size and place")
+    check(int(motif[2], 16) == 0x0e, f"title bar without a menu button ({motif[2]})")
+    holds_its_size(game, "icewm")
 
     controls = game.controls()
     check(len(controls) == 19, "all 19 controls are on the bus, each with its role")
@@ -232,6 +227,46 @@ def window_frame_and_a_game():
     check(game.wait_exit() == 0, "Alt+F4 ends the program with exit code 0")
     errors = game.process.stderr.read()
     check(errors == "", f"nothing printed on stderr {errors!r}")
+
+
+def holds_its_size(game, desktop, keeps_place=True):
+    """A maximize or fullscreen request sent as a client message, and a resize asked by a
+    client: the window comes back to its size, and where the window manager keeps a state for
+    it, to its place."""
+    window = game.window
+    client, frame = window_geometry(window)
+    for state in ("maximized_vert,maximized_horz", "fullscreen", None):
+        if state:
+            run("wmctrl", "-i", "-r", window, "-b", "add," + state)
+        else:
+            run("xdotool", "windowsize", window, "600", "500")
+        # Wait until the window manager has answered: a new size, or a state, or a while.
+        wait_for(lambda: window_geometry(window)[0][2:] != client[2:]
+                 or "_NET_WM_STATE_" in run("xprop", "-id", window, "_NET_WM_STATE"), 1.0)
+        back = wait_for(lambda: window_geometry(window)[0][2:] == client[2:]
+                        and (not keeps_place or window_geometry(window) == (client, frame))
+                        and "MAXIMIZED" not in run("xprop", "-id", window, "_NET_WM_STATE")
+                        and "FULLSCREEN" not in run("xprop", "-id", window, "_NET_WM_STATE"))
+        what = f"asked for {state}" if state else "resized to 600 x 500 by a client"
+        check(back, f"{desktop}: {what}, it keeps its size and place {client} "
+                    f"(is {window_geometry(window)[0]})")
+    game.screenshot(f"resized-{desktop}.png")
+
+
+def under_a_window_manager_that_ignores_size_hints():
+    """fluxbox lets a client resize a window of fixed size and moves it to maximize it."""
+    home = os.path.join(ARTIFACTS, "fluxbox-home")
+    os.makedirs(os.path.join(home, ".fluxbox"), exist_ok=True)
+    with open(os.path.join(home, ".fluxbox", "overlay"), "w") as overlay:
+        overlay.write("background: none\n")  # no message about a missing wallpaper
+    fluxbox = Display(("env", "HOME=" + home, "fluxbox"))
+    try:
+        game = Game()
+        holds_its_size(game, "fluxbox", keeps_place=False)  # it moves a window to maximize it
+        game.keys("alt+F4")
+        check(game.wait_exit() == 0, "fluxbox: Alt+F4 ends the program with exit code 0")
+    finally:
+        fluxbox.close()
 
 
 def error_box():
@@ -346,6 +381,7 @@ try:
         scenario()
 finally:
     display.close()
+under_a_window_manager_that_ignores_size_hints()
 
 print(f"{len(failures)} failed" if failures else "all checks passed")
 sys.exit(1 if failures else 0)
