@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -116,6 +117,20 @@ void TForm::resizeEvent(QResizeEvent* event)
         if ((windowState() & enlarged) == 0)
             resize(fixed);
     });
+}
+
+// A close request that gets through while a modal box is open (a Wayland compositor's, or a
+// program's) closes the box too, so that nothing keeps the program running.
+void TForm::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    for (int boxes = 0; boxes < 100; ++boxes) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this || !modal->close())
+            break;
+    }
 }
 
 void TForm::makeDefault(TBitBtn* button)

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -456,6 +457,33 @@ private slots:
             QVERIFY(clicked.wait());
             QCOMPARE(phaseOf(*form), phase == 3 ? Phase::choosing : Phase(phase + 1));
         }
+    }
+
+    // A close request that reaches the window while the real error box is open (a Wayland
+    // compositor's) closes both, so the program ends.
+    void closingUnderTheErrorBoxClosesTheBoxToo()
+    {
+        ErrorBox::setSinkForTesting({});
+        control<TMaskEdit>("Portes")->setText(QStringLiteral("   "));
+        bool boxWasOpen = false;
+        bool leftOpen = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            boxWasOpen = QApplication::activeModalWidget() != nullptr;
+            form->windowHandle()->close();
+        });
+        // Only if the close did not reach the box: keep the test from blocking for good.
+        QTimer::singleShot(10000, form.get(), [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                leftOpen = true;
+                box->close();
+            }
+        });
+        key(Qt::Key_Return);
+        ErrorBox::setSinkForTesting([this](const QString& message) { errors << message; });
+        QVERIFY(boxWasOpen);
+        QVERIFY(!leftOpen);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     void closesWithoutAQuestionInEveryPhase()
