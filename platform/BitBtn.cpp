@@ -1,7 +1,6 @@
 #include "platform/BitBtn.h"
 
 #include "platform/ClassicDrawing.h"
-#include "platform/ErrorBox.h"
 #include "platform/PixelScale.h"
 
 #include <QApplication>
@@ -82,13 +81,8 @@ bool TBitBtn::drawsOutline() const
 // only a button the player can see and use may act.
 void TBitBtn::dispatchClick()
 {
-    if (!isVisible() || !isEnabled())
-        return;
-    try {
+    if (isVisible() && isEnabled())
         emit Click();
-    } catch (const std::exception& error) {
-        ErrorBox::show(this, QString::fromUtf8(error.what()));
-    }
 }
 
 // Every line is as thick as the screen's whole factor and every inset scales with the layout,

@@ -10,8 +10,9 @@
 // A button made default keeps that mark for good. It is drawn with a dark outline while it
 // has the focus, or while it is marked and no push button of its window has the focus.
 //
-// Its handler is bound to Click(), not to clicked(): an exception the handler throws stops
-// here and is shown in the error box, before it can unwind through Qt.
+// Its handler is bound to Click(), not to clicked(): Click() comes only from a button the player
+// can see and use. The handler runs its body in runHandler() (platform/Handler.h), so an
+// exception it throws is shown in the error box and never unwinds through Qt.
 class TBitBtn : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)

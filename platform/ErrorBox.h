@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// The application's one message box: an error that escaped a click handler.
+// The application's one message box: an error that ended a click handler.
 namespace ErrorBox {
 
 // The message as the box shows it: a full stop is added unless the text already ends in a

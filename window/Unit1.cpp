@@ -1,6 +1,7 @@
 #include "window/Unit1.h"
 
 #include "platform/Conversion.h"
+#include "platform/Handler.h"
 #include "platform/RegionalSettings.h"
 
 TForm1::TForm1(QWidget* parent)
@@ -31,62 +32,70 @@ std::int32_t TForm1::FieldToInt(const TMaskEdit* field)
 
 void TForm1::iniciarClick()
 {
-    const std::int32_t doors = FieldToInt(Portes);
-    if (!Game.Start(doors))
-        return;
-    Portes->setEnabled(false);
-    iniciar->setEnabled(false);
-    Eleccio->show();
-    Descarta->show();
-    eligepuerta->show();
-    makeDefault(Descarta);
+    runHandler(this, [this] {
+        const std::int32_t doors = FieldToInt(Portes);
+        if (!Game.Start(doors))
+            return;
+        Portes->setEnabled(false);
+        iniciar->setEnabled(false);
+        Eleccio->show();
+        Descarta->show();
+        eligepuerta->show();
+        makeDefault(Descarta);
+    });
 }
 
 void TForm1::DescartaClick()
 {
-    makeDefault(haencertat);
-    const std::int32_t choice = FieldToInt(Eleccio);
-    if (!Game.HostDiscards(choice))
-        return;
-    const bool showCar = verdondeesta->isChecked();
-    dondeesta->setVisible(showCar);
-    if (showCar)
-        dondeesta->setText(QString::number(Game.CarDoor()));
-    alternativa->setText(QString::number(Game.HostDoor()));
-    Eleccio->setEnabled(false);
-    Descarta->hide();
-    alternativa->show();
-    elecciomeva->show();
-    elecciopresentador->show();
-    haencertat->show();
+    runHandler(this, [this] {
+        makeDefault(haencertat);
+        const std::int32_t choice = FieldToInt(Eleccio);
+        if (!Game.HostDiscards(choice))
+            return;
+        const bool showCar = verdondeesta->isChecked();
+        dondeesta->setVisible(showCar);
+        if (showCar)
+            dondeesta->setText(QString::number(Game.CarDoor()));
+        alternativa->setText(QString::number(Game.HostDoor()));
+        Eleccio->setEnabled(false);
+        Descarta->hide();
+        alternativa->show();
+        elecciomeva->show();
+        elecciopresentador->show();
+        haencertat->show();
+    });
 }
 
 void TForm1::haencertatClick()
 {
-    makeDefault(unaltrepartida);
-    alternativa->hide();
-    elecciomeva->hide();
-    elecciopresentador->hide();
-    haencertat->hide();
-    unaltrepartida->show();
-    Resultat->show();
+    runHandler(this, [this] {
+        makeDefault(unaltrepartida);
+        alternativa->hide();
+        elecciomeva->hide();
+        elecciopresentador->hide();
+        haencertat->hide();
+        unaltrepartida->show();
+        Resultat->show();
 
-    const std::int32_t choice = FieldToInt(Eleccio);
-    const bool takes = elecciopresentador->isChecked();
-    const auto [won, finalDoor] = Game.Settle(choice, takes);
-    if (takes)
-        Eleccio->setText(QString::number(finalDoor));
-    Resultat->setText(won ? QStringLiteral("Acertaste!") : QStringLiteral("Fallaste"));
-    Partidas->setText(QString::number(Game.GamesPlayed()));
-    Aciertos->setText(QString::number(Game.GamesWon()));
-    percentatge->setText(QString::fromStdString(Game.RateText()));
+        const std::int32_t choice = FieldToInt(Eleccio);
+        const bool takes = elecciopresentador->isChecked();
+        const auto [won, finalDoor] = Game.Settle(choice, takes);
+        if (takes)
+            Eleccio->setText(QString::number(finalDoor));
+        Resultat->setText(won ? QStringLiteral("Acertaste!") : QStringLiteral("Fallaste"));
+        Partidas->setText(QString::number(Game.GamesPlayed()));
+        Aciertos->setText(QString::number(Game.GamesWon()));
+        percentatge->setText(QString::fromStdString(Game.RateText()));
+    });
 }
 
 void TForm1::unaltrepartidaClick()
 {
-    makeDefault(Descarta);
-    Resultat->hide();
-    unaltrepartida->hide();
-    Eleccio->setEnabled(true);
-    Descarta->show();
+    runHandler(this, [this] {
+        makeDefault(Descarta);
+        Resultat->hide();
+        unaltrepartida->hide();
+        Eleccio->setEnabled(true);
+        Descarta->show();
+    });
 }

@@ -4,6 +4,7 @@
 #include "platform/Conversion.h"
 #include "platform/ErrorBox.h"
 #include "platform/Form.h"
+#include "platform/Handler.h"
 #include "platform/Label.h"
 #include "platform/MaskEdit.h"
 #include "platform/RadioButton.h"
@@ -331,8 +332,10 @@ private slots:
         QFETCH(QString, how);
         int ranOn = 0;
         QObject::connect(ui->alfa, &TBitBtn::Click, [&] {
-            StrToInt(ui->field->text().replace(u'0', u' ').replace(u'2', u' '));
-            ++ranOn;
+            runHandler(&ui->form, [&] {
+                StrToInt(ui->field->text().replace(u'0', u' ').replace(u'2', u' '));
+                ++ranOn;
+            });
         });
         if (how == u"mouse")
             QTest::mouseClick(ui->window(), Qt::LeftButton, {}, ui->alfa->geometry().center());

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 class TestGameWindow : public QObject {
@@ -321,6 +322,33 @@ private slots:
         QCOMPARE(errors, QStringList {"'2 3' is not a valid integer value."});
         verifyPhase(Phase::setup);
         QCOMPARE(QApplication::focusWidget(), control("Portes"));
+    }
+
+    // Called straight rather than through a button, each handler still shows its conversion
+    // error and returns: none leaves a handler to unwind through Qt's signal code.
+    void aConversionErrorStaysInsideTheHandler_data()
+    {
+        QTest::addColumn<int>("enters"); // the Enters that lead to the handler's phase
+        QTest::addColumn<QString>("field");
+        QTest::newRow("iniciarClick") << 0 << "Portes";
+        QTest::newRow("DescartaClick") << 1 << "Eleccio";
+        QTest::newRow("haencertatClick") << 2 << "Eleccio";
+    }
+
+    void aConversionErrorStaysInsideTheHandler()
+    {
+        QFETCH(int, enters);
+        QFETCH(QString, field);
+        using Handler = void (TForm1::*)();
+        const std::map<QString, Handler> handlers {{"iniciarClick", &TForm1::iniciarClick},
+            {"DescartaClick", &TForm1::DescartaClick},
+            {"haencertatClick", &TForm1::haencertatClick}};
+        for (int i = 0; i < enters; ++i)
+            key(Qt::Key_Return);
+        control<TMaskEdit>(field.toLatin1().constData())->setText(QStringLiteral("   "));
+        const Handler handler = handlers.at(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY_THROWS_NO_EXCEPTION((form.get()->*handler)());
+        QCOMPARE(errors, QStringList {"'' is not a valid integer value."});
     }
 
     void aRefusedDoorStillMarksTheSettleButton()
