@@ -22,6 +22,5 @@ int main()
     TApplication::setWindowIcon(icon);
 
     TForm1 Form1;
-    application.run(Form1);
-    return EXIT_SUCCESS;
+    return application.run(Form1);
 }

@@ -4,16 +4,22 @@
 #include "platform/ClassicFont.h"
 #include "platform/ClassicPalette.h"
 #include "platform/HeldMessages.h"
+#include "platform/NoDisplayMessage.h"
 #include "platform/PixelScale.h"
 #include "platform/QtEnvironment.h"
 #include "platform/RegionalSettings.h"
 #include "platform/ScreenDpi.h"
+#include "platform/StartWatchdog.h"
 
 #include <QFileInfo>
-#include <QWidget>
 #include <QStyle>
+#include <QWidget>
+#include <QWindow>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -21,10 +27,15 @@ int argumentCount = 1;
 std::array<char, 9> programName = {"Trivanel"};
 std::array<char*, 2> fixedCommandLine = {programName.data(), nullptr};
 
+// A window system answers within milliseconds; a few seconds leave room for a busy machine.
+constexpr std::chrono::seconds windowSystemLimit {5};
+std::optional<StartWatchdog> openingWatchdog;
+
 int& argumentCountAfterPreparing()
 {
     QtEnvironment::prepare();
     HeldMessages::holdWhileOpening();
+    openingWatchdog.emplace(noDisplayMessage().toLocal8Bit(), windowSystemLimit);
     return argumentCount;
 }
 
@@ -33,7 +44,7 @@ int& argumentCountAfterPreparing()
 TApplication::TApplication()
     : QApplication(argumentCountAfterPreparing(), fixedCommandLine.data())
 {
-    HeldMessages::release();
+    openingWatchdog.reset();
     useClassicLook();
     setDesktopFileName(QStringLiteral("org.trivanel.Trivanel"));
 }
@@ -62,5 +73,13 @@ int TApplication::run(QWidget& mainWindow)
 {
     afterFirstPaint(mainWindow, [] { RegionalSettings::watchForChanges(); });
     mainWindow.show();
+    // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture.
+    const bool shown = mainWindow.windowHandle() && mainWindow.windowHandle()->handle()
+        && platformName() != u"vkkhrdisplay";
+    if (!shown) {
+        std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
+        return EXIT_FAILURE;
+    }
+    HeldMessages::release();
     return exec();
 }

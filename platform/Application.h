@@ -22,6 +22,7 @@ public:
     static void useClassicLook(std::optional<int> dpi = std::nullopt);
 
     // Shows the main window and runs until it is closed. Work that can wait for the first
-    // paint (listening for changes of the regional settings) is started after it.
+    // paint (listening for changes of the regional settings) is started after it. Without a
+    // window to show, says so in one line and returns 1.
     int run(QWidget& mainWindow);
 };

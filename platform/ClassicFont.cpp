@@ -161,7 +161,7 @@ ClassicFont classicFontFor(int dpi)
         return *strike;
     if (auto scalable = tahoma(characterHeight))
         return *scalable;
-    std::fprintf(stderr, "Trivanel: %s not found (install fonts-wine); using a sans serif.\n",
+    std::fprintf(stderr, "Trivanel: falta %s (instale fonts-wine); se usa otra letra sans serif.\n",
         sansSerifFile);
     QFont fallback(QStringLiteral("Sans Serif"));
     fallback.setPixelSize(characterHeight);

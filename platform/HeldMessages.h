@@ -1,7 +1,7 @@
 #pragma once
 
-// While Qt opens its window system, its messages wait here: if it fails, Qt would print
-// several lines and abort; the player gets one line and exit code 1 instead.
+// While Qt opens its window system and the first window, its messages wait here: if either
+// fails, Qt would print several lines and abort; the player gets one line and exit code 1.
 namespace HeldMessages {
 
 void holdWhileOpening();
