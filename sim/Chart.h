@@ -2,22 +2,40 @@
 
 #include "sim/Simulation.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
 #include <vector>
 
-class QIODevice;
-
-// One panel of the chart: the strategies played with one door count.
+// The strategies played with one door count.
 struct ChartPanel {
     std::int32_t doors;
     std::vector<Simulation::Tally> tallies;
 };
 
-// Draws the running success rate of each strategy against the games played, on a logarithmic
-// axis, with the expected rate and the 95 % band around it, one panel per door count; as PNG
-// or as SVG, by the file name's suffix. Needs a QGuiApplication (on any platform, offscreen
-// will do). Returns false when the picture could not be written.
-bool writeChart(QIODevice& out, const QString& fileName, QSize size,
-    const std::vector<ChartPanel>& panels, const QString& caption, const QString& separator);
+// convergence: the running success rate of each strategy against the games played, on a
+// logarithmic axis, with the expected rate and the 95 % band a fair run stays in, one panel per
+// door count. doors: the final success rate against the number of doors, observed with its 95 %
+// interval beside the expected curves 1/N and (N-1)/N, readable for any number of door counts.
+enum class ChartKind { convergence, doors };
+
+// More door counts than this do not fit as convergence panels.
+constexpr std::size_t maxConvergencePanels = 4;
+
+struct ChartRequest {
+    ChartKind kind;
+    bool svg; // else PNG
+    QSize size;
+    QString caption;
+    QString separator; // the decimal symbol
+};
+
+// The picture's bytes, or none if it could not be drawn. Needs a QGuiApplication (offscreen
+// will do).
+//
+// Drawn with QPainter rather than Qt Charts: Qt Charts needs Qt Widgets and a QApplication in
+// a command-line program, has no series for an interval around a point, and its legend neither
+// shows a dashed line as dashed nor keeps off the lines; the hand-drawn chart does all three in
+// less code than bending Qt Charts to it.
+QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>& panels);

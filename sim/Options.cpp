@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <bitset>
+
 namespace {
 
 using Simulation::Strategy;
@@ -21,9 +24,12 @@ std::optional<std::int64_t> wholeNumber(const QString& text, std::int64_t low, s
     return value;
 }
 
-std::optional<std::vector<std::int32_t>> doorList(const QString& text)
+// The door counts of a list of counts and ranges, each once however often it is named (a set
+// of 998 at most, whatever the length of the list); the ones named again are said.
+std::optional<std::vector<std::int32_t>> doorList(const QString& text, QStringList& notes)
 {
-    std::vector<std::int32_t> doors;
+    std::bitset<maxDoors + 1> chosen;
+    std::bitset<maxDoors + 1> repeated;
     for (const QString& item : text.split(u',')) {
         const QStringList ends = item.split(u'-');
         if (ends.size() > 2)
@@ -32,8 +38,24 @@ std::optional<std::vector<std::int32_t>> doorList(const QString& text)
         const auto to = wholeNumber(ends.back(), 2, maxDoors);
         if (!from || !to || *from > *to)
             return {};
-        for (std::int64_t n = *from; n <= *to; ++n)
+        for (auto n = static_cast<std::size_t>(*from); n <= static_cast<std::size_t>(*to); ++n) {
+            if (chosen[n])
+                repeated[n] = true;
+            chosen[n] = true;
+        }
+    }
+    std::vector<std::int32_t> doors;
+    QStringList again;
+    for (std::size_t n = 2; n <= maxDoors; ++n) {
+        if (chosen[n])
             doors.push_back(static_cast<std::int32_t>(n));
+        if (repeated[n])
+            again << QString::number(n);
+    }
+    if (!again.isEmpty()) {
+        notes << QStringLiteral("--puertas nombra más de una vez %1; se juega una vez cada una")
+                     .arg(again.size() > 10 ? again.mid(0, 10).join(u',') + QStringLiteral("…")
+                                            : again.join(u','));
     }
     return doors;
 }
@@ -43,34 +65,95 @@ QString wrong(const QString& option, const QString& value, const QString& accept
     return QStringLiteral("trivanel-sim: %1 «%2» no vale: %3").arg(option, value, accepted);
 }
 
+// Without accents and in lower case, as people type a Spanish word either way.
+QString folded(const QString& text)
+{
+    QString plain;
+    for (QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            plain += c.toLower();
+    }
+    return plain;
+}
+
+int editDistance(const QString& a, const QString& b)
+{
+    std::vector<int> row(static_cast<std::size_t>(b.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j)
+        row[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const auto at = static_cast<std::size_t>(j);
+            const int substituted = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            diagonal = row[at];
+            row[at] = std::min({row[at] + 1, row[at - 1] + 1, substituted});
+        }
+    }
+    return row.back();
+}
+
+const QStringList withValue {"--puertas", "--partidas", "--estrategia", "--eleccion", "--semilla",
+    "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano"};
+const QStringList flags {"--csv-regional", "--ayuda", "--help", "--version"};
+
+QString unknown(const QString& name)
+{
+    QString nearest;
+    int best = 4; // farther than three edits is no longer a slip of the keyboard
+    for (const QString& known : withValue + flags) {
+        if (const int distance = editDistance(folded(name), known); distance < best) {
+            best = distance;
+            nearest = known;
+        }
+    }
+    return nearest.isEmpty()
+        ? QStringLiteral("trivanel-sim: opción desconocida «%1» (--ayuda las explica)").arg(name)
+        : QStringLiteral("trivanel-sim: opción desconocida «%1»; ¿quiso decir %2?")
+              .arg(name, nearest);
+}
+
 } // namespace
 
 std::variant<Options, QString> parseOptions(const QStringList& arguments)
 {
     Options options;
+    QStringList given;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString name = arguments[i];
-        if (name == u"-h" || name == u"--help") {
-            options.help = true;
-            continue;
-        }
         std::optional<QString> inlineValue;
         if (const qsizetype equals = name.indexOf(u'='); name.startsWith(u"--") && equals > 0) {
             inlineValue = name.mid(equals + 1);
             name.truncate(equals);
         }
-        static const QStringList known {"--puertas", "--partidas", "--estrategia", "--eleccion",
-            "--semilla", "--hilos", "--csv", "--grafico", "--tamano"};
-        if (!known.contains(name))
-            return QStringLiteral("trivanel-sim: opción desconocida «%1» (--help las explica)")
+        const QString spelled = name;
+        name = name == u"-h" ? QStringLiteral("--ayuda") : folded(name);
+        if (name == u"--help")
+            name = QStringLiteral("--ayuda");
+        if (!withValue.contains(name) && !flags.contains(name))
+            return unknown(spelled);
+        if (given.contains(name))
+            return QStringLiteral("trivanel-sim: %1 se dio más de una vez; dé cada opción una sola "
+                                  "vez")
                 .arg(name);
+        given << name;
+        if (flags.contains(name)) {
+            if (inlineValue)
+                return QStringLiteral("trivanel-sim: %1 no lleva valor").arg(name);
+            options.help = options.help || name == u"--ayuda";
+            options.version = options.version || name == u"--version";
+            options.regionalCsv = options.regionalCsv || name == u"--csv-regional";
+            continue;
+        }
         if (!inlineValue && i + 1 >= arguments.size())
-            return QStringLiteral("trivanel-sim: a %1 le falta su valor (--help lo explica)")
+            return QStringLiteral("trivanel-sim: a %1 le falta su valor (--ayuda lo explica)")
                 .arg(name);
         const QString value = inlineValue ? *inlineValue : arguments[++i];
+        const QString word = folded(value);
 
         if (name == u"--puertas") {
-            const auto doors = doorList(value);
+            const auto doors = doorList(value, options.notes);
             if (!doors)
                 return wrong(name, value,
                     QStringLiteral("se admiten de 2 a 999 puertas, en listas como 3,10,100 y "
@@ -83,20 +166,20 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                     name, value, QStringLiteral("se admite un número entero de 1 a 1000000000000"));
             options.games = *games;
         } else if (name == u"--estrategia") {
-            if (value == u"quedarse")
+            if (word == u"quedarse")
                 options.strategies = {Strategy::keep};
-            else if (value == u"cambiar")
+            else if (word == u"cambiar")
                 options.strategies = {Strategy::switchDoor};
-            else if (value == u"azar")
+            else if (word == u"azar")
                 options.strategies = {Strategy::random};
-            else if (value == u"ambas")
+            else if (word == u"ambas")
                 options.strategies = {Strategy::keep, Strategy::switchDoor};
             else
                 return wrong(
                     name, value, QStringLiteral("se admite quedarse, cambiar, azar o ambas"));
         } else if (name == u"--eleccion") {
             const auto door = wholeNumber(value, 1, maxDoors);
-            if (value != u"azar" && !door)
+            if (word != u"azar" && !door)
                 return wrong(name, value, QStringLiteral("se admite un número de puerta o azar"));
             options.chosenDoor = door ? static_cast<std::int32_t>(*door) : 0;
         } else if (name == u"--semilla") {
@@ -122,8 +205,15 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
             if (suffix != u"png" && suffix != u"svg")
                 return wrong(name, value, QStringLiteral("se admite un archivo .png o .svg"));
             options.chart = value;
+        } else if (name == u"--tipo-grafico") {
+            if (word == u"convergencia")
+                options.chartKind = ChartKind::convergence;
+            else if (word == u"puertas")
+                options.chartKind = ChartKind::doors;
+            else
+                return wrong(name, value, QStringLiteral("se admite convergencia o puertas"));
         } else if (name == u"--tamano") {
-            const QStringList sides = value.split(u'x');
+            const QStringList sides = word.split(u'x');
             const auto width = sides.size() == 2 ? wholeNumber(sides[0], 300, 10000) : std::nullopt;
             const auto height
                 = sides.size() == 2 ? wholeNumber(sides[1], 200, 10000) : std::nullopt;
@@ -142,6 +232,14 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                 .arg(doors);
         }
     }
+    if (options.chart.isEmpty()) {
+        for (const char* option : {"--tamano", "--tipo-grafico"}) {
+            if (given.contains(QLatin1String(option)))
+                options.notes << QStringLiteral("%1 no cambia nada sin --grafico").arg(option);
+        }
+    }
+    if (options.csv.isEmpty() && options.regionalCsv)
+        options.notes << QStringLiteral("--csv-regional no cambia nada sin --csv");
     return options;
 }
 
@@ -165,19 +263,31 @@ QString helpText()
         "                         cualquier número de hilos; sin ella se siembra del reloj y se\n"
         "                         muestra la semilla usada\n"
         "  --hilos T              hilos de trabajo (por omisión, todos los núcleos)\n"
-        "  --csv ARCHIVO          escribe la tabla en CSV (- para la salida estándar), con las\n"
-        "                         tasas como fracciones con punto decimal\n"
-        "  --grafico ARCHIVO      dibuja la tasa de aciertos según avanzan las partidas, con la\n"
-        "                         esperada y su banda del 95 %, en .png o .svg\n"
+        "  --csv ARCHIVO          escribe la tabla en CSV, con comas entre campos y las tasas\n"
+        "                         como fracciones con punto decimal; con - va a la salida\n"
+        "                         estándar sola, y la semilla y la tabla, a la de errores\n"
+        "  --csv-regional         el CSV como lo lee una hoja de cálculo de la configuración\n"
+        "                         regional: donde el decimal es la coma, punto y coma entre\n"
+        "                         campos y coma decimal\n"
+        "  --grafico ARCHIVO      dibuja el gráfico en .png o .svg: hasta 4 números de puertas,\n"
+        "                         la tasa de aciertos según avanzan las partidas; con más, la\n"
+        "                         tasa según el número de puertas; ambos con lo esperado y su\n"
+        "                         banda del 95 %\n"
+        "  --tipo-grafico T       convergencia o puertas, para elegir el gráfico\n"
         "  --tamano ANCHOxALTO    tamaño del gráfico en píxeles (por omisión 1200x800)\n"
-        "  -h, --help             muestra esta ayuda\n"
+        "  -h, --ayuda, --help    muestra esta ayuda\n"
+        "  --version              muestra la versión\n"
+        "\n"
+        "Las opciones se escriben con tilde o sin ella (--tamaño, --gráfico, --elección) y los\n"
+        "valores, en mayúsculas o minúsculas.\n"
         "\n"
         "La tabla da, por número de puertas y estrategia, las partidas, los aciertos, la tasa\n"
         "como la escribe el juego, la tasa esperada (1/N quedándose, (N-1)/N cambiando, 1/2 al\n"
         "azar), el intervalo del 95 % alrededor de la tasa observada y a cuántas desviaciones\n"
         "típicas está la observación de lo esperado.\n"
         "\n"
-        "Ctrl+C detiene la simulación y muestra lo jugado hasta entonces.\n"
-        "Estado de salida: 0 si todo fue bien, 2 si una opción no vale o no se puede escribir\n"
-        "un archivo, 130 si se interrumpió.\n");
+        "Ctrl+C (o las señales TERM y HUP) detiene la simulación, y la tabla, el CSV y el\n"
+        "gráfico muestran lo jugado hasta entonces.\n"
+        "Estado de salida: 0 si todo fue bien, 2 si una opción no vale o no se pudo escribir\n"
+        "la salida o un archivo, 130, 143 o 129 si se interrumpió (INT, TERM o HUP).\n");
 }

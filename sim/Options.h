@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/Chart.h"
 #include "sim/Simulation.h"
 
 #include <QSize>
@@ -13,7 +14,7 @@
 
 // What trivanel-sim is asked to do, read from its command line.
 struct Options {
-    std::vector<std::int32_t> doors {3};
+    std::vector<std::int32_t> doors {3}; // ascending, each once
     std::int64_t games = 10000;
     std::vector<Simulation::Strategy> strategies {
         Simulation::Strategy::keep, Simulation::Strategy::switchDoor};
@@ -21,9 +22,13 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int threads = 0; // 0: every core
     QString csv; // "-": standard output
+    bool regionalCsv = false; // the fields as a spreadsheet of the user's locale reads them
     QString chart; // .png or .svg
+    std::optional<ChartKind> chartKind; // none: by the number of door counts
     QSize chartSize {1200, 800};
     bool help = false;
+    bool version = false;
+    QStringList notes; // options that were given but change nothing, said before the run
 };
 
 constexpr std::int32_t maxDoors = 999;

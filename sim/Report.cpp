@@ -20,15 +20,32 @@ QString plain(double value, int decimals)
     return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
 }
 
-QString percent(double fraction, const QString& separator)
+QString percent(double fraction, int decimals, const QString& separator)
 {
-    return plain(fraction * 100, 2).replace(u'.', separator) + QStringLiteral(" %");
+    return plain(fraction * 100, decimals).replace(u'.', separator) + QStringLiteral(" %");
 }
 
+// With its sign, but none on a value that rounds to zero.
 QString signedNumber(double value, const QString& separator)
 {
-    return (value >= 0 ? QStringLiteral("+") : QString())
-        + plain(value, 2).replace(u'.', separator);
+    QString text = plain(value, 2);
+    if (text.startsWith(u'-') && text.mid(1).toDouble() == 0)
+        text.remove(0, 1);
+    else if (!text.startsWith(u'-') && text.toDouble() != 0)
+        text.prepend(u'+');
+    return text.replace(u'.', separator);
+}
+
+// Enough decimals for the narrowest interval to show its two ends apart (two at least).
+int percentDecimals(const std::vector<ReportRow>& rows)
+{
+    int decimals = 2;
+    for (const ReportRow& row : rows) {
+        const double width = (row.high - row.low) * 100;
+        if (width > 0)
+            decimals = std::max(decimals, static_cast<int>(std::ceil(-std::log10(width))) + 1);
+    }
+    return std::min(decimals, 9);
 }
 
 } // namespace
@@ -68,15 +85,17 @@ ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
 QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
 {
     const std::string sep = separator.toStdString();
+    const int decimals = percentDecimals(rows);
     std::vector<QStringList> lines {{QStringLiteral("Puertas"), QStringLiteral("Estrategia"),
-        QStringLiteral("Partidas"), QStringLiteral("Aciertos"), QStringLiteral("Tasa"),
+        QStringLiteral("Partidas"), QStringLiteral("Aciertos"), QStringLiteral("Tasa del juego"),
         QStringLiteral("Esperada"), QStringLiteral("IC 95 %"), QStringLiteral("Desviaciones")}};
     for (const ReportRow& row : rows) {
         lines.push_back({QString::number(row.doors), strategyName(row.strategy),
             QString::number(row.played), QString::number(row.won),
             QString::fromStdString(RateTextOf(row.won, row.played, sep)),
-            percent(row.expected, separator),
-            percent(row.low, separator) + QStringLiteral(" a ") + percent(row.high, separator),
+            percent(row.expected, decimals, separator),
+            percent(row.low, decimals, separator) + QStringLiteral(" a ")
+                + percent(row.high, decimals, separator),
             signedNumber(row.deviations, separator)});
     }
     std::vector<qsizetype> widths(static_cast<std::size_t>(lines.front().size()), 0);
@@ -98,19 +117,48 @@ QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
     return text;
 }
 
-QString csvText(const std::vector<ReportRow>& rows)
+CsvFormat CsvFormat::regional(const QString& decimalSymbol)
 {
-    QString text = QStringLiteral("puertas,estrategia,partidas,aciertos,tasa,esperada,ic95_"
-                                  "inferior,ic95_superior,desviaciones\n");
+    return decimalSymbol == u"," ? CsvFormat {u';', u','} : CsvFormat {};
+}
+
+QString csvText(const std::vector<ReportRow>& rows, const CsvFormat& format)
+{
+    QString text
+        = QStringList {QStringLiteral("puertas"), QStringLiteral("estrategia"),
+              QStringLiteral("partidas"), QStringLiteral("aciertos"), QStringLiteral("tasa"),
+              QStringLiteral("esperada"), QStringLiteral("ic95_inferior"),
+              QStringLiteral("ic95_superior"), QStringLiteral("desviaciones")}
+              .join(format.field)
+        + u'\n';
+    const auto number = [&](double value, int decimals) {
+        return plain(value, decimals).replace(u'.', format.decimal);
+    };
     for (const ReportRow& row : rows) {
         const double rate
             = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
         text += QStringList {QString::number(row.doors), strategyName(row.strategy),
-                    QString::number(row.played), QString::number(row.won), plain(rate, 10),
-                    plain(row.expected, 10), plain(row.low, 10), plain(row.high, 10),
-                    plain(row.deviations, 4)}
-                    .join(u',')
+                    QString::number(row.played), QString::number(row.won), number(rate, 10),
+                    number(row.expected, 10), number(row.low, 10), number(row.high, 10),
+                    number(row.deviations, 4)}
+                    .join(format.field)
             + u'\n';
     }
     return text;
+}
+
+QString groupedNumber(std::int64_t value)
+{
+    QString digits = QString::number(value);
+    if (digits.size() <= 4)
+        return digits;
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QChar(0x00A0));
+    return digits;
+}
+
+QString gamesText(std::int64_t games)
+{
+    return groupedNumber(games)
+        + (games == 1 ? QStringLiteral(" partida") : QStringLiteral(" partidas"));
 }

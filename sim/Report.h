@@ -31,5 +31,21 @@ QString strategyName(Simulation::Strategy strategy);
 // rate is written as the game writes it.
 QString tableText(const std::vector<ReportRow>& rows, const QString& separator);
 
-// The same numbers for spreadsheets: rates as fractions with "." whatever the locale.
-QString csvText(const std::vector<ReportRow>& rows);
+// How the CSV separates fields and writes decimals: by default "," and "." whatever the locale,
+// stable for scripts; regional, what a spreadsheet of a locale whose decimal symbol is ","
+// opens as numbers.
+struct CsvFormat {
+    QChar field = u',';
+    QChar decimal = u'.';
+    static CsvFormat regional(const QString& decimalSymbol);
+};
+
+// The same numbers for spreadsheets, the rates as fractions.
+QString csvText(const std::vector<ReportRow>& rows, const CsvFormat& format = {});
+
+// A whole number as Spanish writes it: digits in groups of three from four figures on,
+// "10 000", "1 000 000", but "1000" (joined by no-break spaces).
+QString groupedNumber(std::int64_t value);
+
+// "1 partida", "1 000 000 partidas".
+QString gamesText(std::int64_t games);

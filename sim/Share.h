@@ -19,7 +19,7 @@ struct ShareResult {
 
 // Games first .. first + count - 1 of the run (counted from 0), with a variant host: dealt by
 // the variant's own rules type, in a plain loop of its own. marks are the run's checkpoints.
-ShareResult playVariantShare(const Request& request, std::uint64_t shareSeed, std::int64_t first,
-    std::int64_t count, const std::vector<std::int64_t>& marks);
+ShareResult playVariantShare(const Request& request, Progress& progress, std::uint64_t shareSeed,
+    std::int64_t first, std::int64_t count, const std::vector<std::int64_t>& marks);
 
 } // namespace Simulation

@@ -33,8 +33,8 @@ std::vector<std::int64_t> checkpoints(std::int64_t games)
 }
 
 // Plays games first .. first + count - 1 of the run (counted from 0).
-ShareResult playShare(const Request& request, std::uint64_t shareSeed, std::int64_t first,
-    std::int64_t count, const std::vector<std::int64_t>& marks)
+ShareResult playShare(const Request& request, Progress& progress, std::uint64_t shareSeed,
+    std::int64_t first, std::int64_t count, const std::vector<std::int64_t>& marks)
 {
     const std::size_t kinds = request.strategies.size();
     // One game object per strategy, all dealt from the same seed: with the same doors named
@@ -51,7 +51,7 @@ ShareResult playShare(const Request& request, std::uint64_t shareSeed, std::int6
     result.wonAtCheckpoint.assign(kinds, {});
     auto mark = std::upper_bound(marks.begin(), marks.end(), first);
     std::int64_t played = 0;
-    while (played < count && !stopRequested().load(std::memory_order_relaxed)) {
+    while (played < count && !progress.stop.load(std::memory_order_relaxed)) {
         // Up to the next checkpoint, or a slice short enough to answer a stop quickly.
         const std::int64_t sliceStart = played;
         std::int64_t end = std::min(count, played + (std::int64_t {1} << 16));
@@ -69,7 +69,7 @@ ShareResult playShare(const Request& request, std::uint64_t shareSeed, std::int6
                 games[k].Settle(chosen, takes);
             }
         }
-        gamesDone().fetch_add(played - sliceStart, std::memory_order_relaxed);
+        progress.gamesDone.fetch_add(played - sliceStart, std::memory_order_relaxed);
         if (mark != marks.end() && *mark - first == played) {
             for (std::size_t k = 0; k < kinds; ++k)
                 result.wonAtCheckpoint[k].push_back(games[k].GamesWon());
@@ -83,18 +83,6 @@ ShareResult playShare(const Request& request, std::uint64_t shareSeed, std::int6
 }
 
 } // namespace
-
-std::atomic<bool>& stopRequested()
-{
-    static std::atomic<bool> requested {false};
-    return requested;
-}
-
-std::atomic<std::int64_t>& gamesDone()
-{
-    static std::atomic<std::int64_t> done {0};
-    return done;
-}
 
 double expectedRate(Strategy strategy, std::int32_t doors, const Host& host)
 {
@@ -134,17 +122,19 @@ std::vector<Tally> run(const Request& request)
     const std::vector<std::int64_t> marks = checkpoints(request.games);
     std::vector<ShareResult> results(static_cast<std::size_t>(shares));
     std::atomic<std::int64_t> next {0};
+    Progress unwatched;
+    Progress& progress = request.progress != nullptr ? *request.progress : unwatched;
     const std::uint64_t doorSeed
         = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
 
     auto work = [&] {
-        for (std::int64_t share = next++; share < shares && !stopRequested(); share = next++) {
+        for (std::int64_t share = next++; share < shares && !progress.stop; share = next++) {
             const std::int64_t first = share * shareSize;
             const std::uint64_t shareSeed = mix(doorSeed + static_cast<std::uint64_t>(share));
             const std::int64_t count = std::min(shareSize, request.games - first);
             results[static_cast<std::size_t>(share)] = request.host.isTheGames()
-                ? playShare(request, shareSeed, first, count, marks)
-                : playVariantShare(request, shareSeed, first, count, marks);
+                ? playShare(request, progress, shareSeed, first, count, marks)
+                : playVariantShare(request, progress, shareSeed, first, count, marks);
         }
     };
     std::vector<std::thread> threads;

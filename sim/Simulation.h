@@ -21,6 +21,13 @@ struct Host {
     bool isTheGames() const { return knows && opens == 0; }
 };
 
+// Shared by a run and whoever watches it: the games played so far, and a request to stop, after
+// which every thread ends within a few milliseconds and what was played until then is counted.
+struct Progress {
+    std::atomic<bool> stop {false};
+    std::atomic<std::int64_t> gamesDone {0};
+};
+
 struct Request {
     std::int32_t doors;
     std::int64_t games;
@@ -30,6 +37,7 @@ struct Request {
     std::uint64_t seed;
     int threads;
     Host host {};
+    Progress* progress = nullptr; // none: the run is neither watched nor stopped
 };
 
 // The running success rate, at game counts spread evenly on a logarithmic scale.
@@ -51,13 +59,6 @@ struct Tally {
 
 // Each TDoorGame plays this many games at most, well inside its 32-bit tallies.
 constexpr std::int64_t shareSize = std::int64_t {1} << 20;
-
-// Set from a signal handler: every thread stops within a few milliseconds, and what was
-// played until then is counted.
-std::atomic<bool>& stopRequested();
-
-// Games played so far in the running call, for a progress bar.
-std::atomic<std::int64_t>& gamesDone();
 
 std::vector<Tally> run(const Request& request);
 

@@ -45,8 +45,8 @@ struct PartialHost {
 // The same deals for every strategy, as the game's own loop has them: one game object per
 // strategy from the same seed, the player's door and coin from a source of their own.
 template <class Game>
-ShareResult play(const Request& request, std::uint64_t shareSeed, std::int64_t first,
-    std::int64_t count, const std::vector<std::int64_t>& marks)
+ShareResult play(const Request& request, Progress& progress, std::uint64_t shareSeed,
+    std::int64_t first, std::int64_t count, const std::vector<std::int64_t>& marks)
 {
     const std::size_t kinds = request.strategies.size();
     std::vector<Game> games;
@@ -59,7 +59,7 @@ ShareResult play(const Request& request, std::uint64_t shareSeed, std::int64_t f
     result.wonAtCheckpoint.assign(kinds, {});
     auto mark = std::upper_bound(marks.begin(), marks.end(), first);
     std::int64_t played = 0;
-    while (played < count && !stopRequested().load(std::memory_order_relaxed)) {
+    while (played < count && !progress.stop.load(std::memory_order_relaxed)) {
         const std::int64_t sliceStart = played;
         std::int64_t end = std::min(count, played + (std::int64_t {1} << 12));
         if (mark != marks.end() && *mark - first <= end)
@@ -75,7 +75,7 @@ ShareResult play(const Request& request, std::uint64_t shareSeed, std::int64_t f
                         || (strategy == Strategy::random && (player.next() >> 63U) != 0));
             }
         }
-        gamesDone().fetch_add(played - sliceStart, std::memory_order_relaxed);
+        progress.gamesDone.fetch_add(played - sliceStart, std::memory_order_relaxed);
         if (mark != marks.end() && *mark - first == played) {
             for (std::size_t k = 0; k < kinds; ++k)
                 result.wonAtCheckpoint[k].push_back(games[k].won());
@@ -92,11 +92,12 @@ ShareResult play(const Request& request, std::uint64_t shareSeed, std::int64_t f
 
 } // namespace
 
-ShareResult playVariantShare(const Request& request, std::uint64_t shareSeed, std::int64_t first,
-    std::int64_t count, const std::vector<std::int64_t>& marks)
+ShareResult playVariantShare(const Request& request, Progress& progress, std::uint64_t shareSeed,
+    std::int64_t first, std::int64_t count, const std::vector<std::int64_t>& marks)
 {
-    return request.host.knows ? play<PartialHost>(request, shareSeed, first, count, marks)
-                              : play<UninformedHost>(request, shareSeed, first, count, marks);
+    return request.host.knows
+        ? play<PartialHost>(request, progress, shareSeed, first, count, marks)
+        : play<UninformedHost>(request, progress, shareSeed, first, count, marks);
 }
 
 } // namespace Simulation

@@ -2,31 +2,52 @@
 #include "game/DoorGame.h"
 #include "sim/Chart.h"
 #include "sim/Options.h"
+#include "sim/OutputFile.h"
+#include "sim/ProgressBar.h"
 #include "sim/Report.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <array>
-#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
+#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
 constexpr int badInput = 2;
-constexpr int interrupted = 130;
 
-void print(std::FILE* stream, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
+// Standard output and error, whose first failed write is remembered: a full disk is said at
+// the end, a closed pipe ends the program as a closed pipe does, once the files are written.
+struct Stream {
+    std::FILE* file;
+    int error = 0;
+
+    void print(const QString& text)
+    {
+        const QByteArray bytes = text.toLocal8Bit();
+        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file)
+                != static_cast<std::size_t>(bytes.size())
+            && error == 0)
+            error = errno;
+    }
+
+    bool flush()
+    {
+        if (std::fflush(file) != 0 && error == 0)
+            error = errno;
+        return error == 0;
+    }
+};
+
+Stream out {stdout};
+Stream err {stderr};
 
 // The same rule as the game's: one character, else ".".
 QString regionalSeparator()
@@ -35,69 +56,58 @@ QString regionalSeparator()
     return symbol.toUcs4().size() == 1 ? symbol : QStringLiteral(".");
 }
 
-void stopOnInterrupt()
+// A signal handler reaches only what is global: the progress of the run it stops, and which
+// signal came.
+std::atomic<Simulation::Progress*> watched {nullptr};
+volatile std::sig_atomic_t caught = 0;
+
+void stopOnSignals(Simulation::Progress& progress)
 {
-    Simulation::stopRequested(); // made before the handler may touch it
+    watched = &progress;
     struct sigaction action { };
-    action.sa_handler = [](int) { Simulation::stopRequested().store(true); };
-    action.sa_flags = static_cast<int>(SA_RESETHAND); // a second Ctrl+C ends the program at once
-    sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = [](int number) {
+        caught = number;
+        if (Simulation::Progress* running = watched.load())
+            running->stop.store(true);
+    };
+    action.sa_flags = static_cast<int>(SA_RESETHAND); // a second one ends the program at once
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(number, &action, nullptr);
 }
 
-// A bar on standard error once a run lasts longer than a second, if that is a terminal.
-class ProgressBar {
-public:
-    explicit ProgressBar(std::int64_t total)
-    {
-        if (isatty(STDERR_FILENO) == 0)
-            return;
-        thread_ = std::thread([this, total] {
-            using namespace std::chrono;
-            const auto start = steady_clock::now();
-            while (!finished_.load()) {
-                std::this_thread::sleep_for(milliseconds(100));
-                if (steady_clock::now() - start < seconds(1))
-                    continue;
-                const double done = static_cast<double>(Simulation::gamesDone().load())
-                    / static_cast<double>(total);
-                const int filled = static_cast<int>(done * 40);
-                std::fprintf(stderr, "\r[%-40.*s] %3d %%", filled,
-                    "########################################", static_cast<int>(done * 100));
-                shown_ = true;
-            }
-        });
-    }
-
-    ~ProgressBar()
-    {
-        finished_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (shown_)
-            std::fputs("\r\033[K", stderr);
-    }
-
-    ProgressBar(const ProgressBar&) = delete;
-    ProgressBar& operator=(const ProgressBar&) = delete;
-
-private:
-    std::atomic<bool> finished_ {false};
-    bool shown_ = false;
-    std::thread thread_;
-};
-
-// Output files are opened before the run, so a name that cannot be written costs no time,
-// and written whole or not at all.
-std::unique_ptr<QSaveFile> openForWriting(
-    const QString& option, const QString& name, QString& error)
+bool sameFile(const QString& a, const QString& b)
 {
-    auto file = std::make_unique<QSaveFile>(name);
-    if (!file->open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3")
-                    .arg(option, name, file->errorString());
-        return nullptr;
-    }
-    return file;
+    struct stat first { };
+    struct stat second { };
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& panels,
+    std::uint64_t seed, const QString& interruption)
+{
+    // The chart needs fonts, not a display; Qt's notes on its surroundings are no news here.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            err.print(message + u'\n');
+    });
+    int noArguments = 1;
+    std::array<char, 13> name = {"trivanel-sim"};
+    std::array<char*, 2> fixedArguments = {name.data(), nullptr};
+    QGuiApplication application(noArguments, fixedArguments.data());
+    const ChartKind kind = options.chartKind.value_or(
+        options.doors.size() > maxConvergencePanels ? ChartKind::doors : ChartKind::convergence);
+    QString caption = QStringLiteral("%1 por número de puertas, semilla %2")
+                          .arg(gamesText(options.games))
+                          .arg(seed);
+    if (!interruption.isEmpty())
+        caption += QStringLiteral("; ") + interruption;
+    return chartImage({kind, QFileInfo(options.chart).suffix().toLower() == u"svg",
+                          options.chartSize, caption, regionalSeparator()},
+        panels);
 }
 
 int runSimulator(int argc, char** argv)
@@ -107,27 +117,41 @@ int runSimulator(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     auto parsed = parseOptions(arguments);
     if (const auto* message = std::get_if<QString>(&parsed)) {
-        print(stderr, *message + u'\n');
+        err.print(*message + u'\n');
         return badInput;
     }
     const Options& options = std::get<Options>(parsed);
-    if (options.help) {
-        print(stdout, helpText());
-        return 0;
+    if (options.help || options.version) {
+        out.print(
+            options.help ? helpText() : QStringLiteral("trivanel-sim " TRIVANEL_VERSION "\n"));
+        if (out.flush())
+            return 0;
+        if (out.error == EPIPE)
+            return 128 + SIGPIPE;
+        err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
+                      .arg(systemErrorText(out.error)));
+        return badInput;
     }
+    for (const QString& note : options.notes)
+        err.print(QStringLiteral("trivanel-sim: ") + note + u'\n');
 
-    QString error;
-    std::unique_ptr<QSaveFile> csvFile;
-    std::unique_ptr<QSaveFile> chartFile;
-    if (!options.csv.isEmpty() && options.csv != u"-"
-        && !(csvFile = openForWriting(QStringLiteral("--csv"), options.csv, error))) {
-        print(stderr, error + u'\n');
+    const bool csvToFile = !options.csv.isEmpty() && options.csv != u"-";
+    if (csvToFile && !options.chart.isEmpty() && sameFile(options.csv, options.chart)) {
+        err.print(QStringLiteral("trivanel-sim: --csv y --grafico nombran el mismo archivo «%1»; "
+                                 "dé a cada uno el suyo\n")
+                      .arg(options.chart));
         return badInput;
     }
-    if (!options.chart.isEmpty()
-        && !(chartFile = openForWriting(QStringLiteral("--grafico"), options.chart, error))) {
-        print(stderr, error + u'\n');
-        return badInput;
+    OutputFile csvFile;
+    OutputFile chartFile;
+    for (const auto& [option, name, file] :
+        {std::tuple {"--csv", csvToFile ? options.csv : QString(), &csvFile},
+            std::tuple {"--grafico", options.chart, &chartFile}}) {
+        if (!name.isEmpty() && !file->open(name)) {
+            err.print(QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3\n")
+                          .arg(QLatin1String(option), name, file->error()));
+            return badInput;
+        }
     }
 
     // Without a seed, one from the clock, as the game seeds itself; printed so a run can be
@@ -137,65 +161,76 @@ int runSimulator(int argc, char** argv)
         ? options.threads
         : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 
-    stopOnInterrupt();
+    Simulation::Progress progress;
+    stopOnSignals(progress);
     std::vector<ReportRow> rows;
     std::vector<ChartPanel> panels;
+    std::int64_t played = 0;
     {
-        ProgressBar bar(options.games * static_cast<std::int64_t>(options.doors.size()));
+        ProgressBar bar(progress, options.games * static_cast<std::int64_t>(options.doors.size()));
         for (std::int32_t doors : options.doors) {
-            if (Simulation::stopRequested())
+            if (progress.stop)
                 break;
-            auto tallies = Simulation::run(
-                {doors, options.games, options.strategies, options.chosenDoor, seed, threads});
+            auto tallies = Simulation::run({doors, options.games, options.strategies,
+                options.chosenDoor, seed, threads, &progress});
+            played += tallies.front().played;
             for (const auto& tally : tallies)
                 rows.push_back(reportRow(doors, tally));
             panels.push_back({doors, std::move(tallies)});
         }
     }
-    const bool stopped = Simulation::stopRequested();
+    const int signal = caught;
+    const QString interruption
+        = signal != 0 ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
 
     const QString separator = regionalSeparator();
-    print(stdout, QStringLiteral("Semilla: %1\n").arg(seed) + tableText(rows, separator));
-    if (stopped) {
-        print(stderr,
-            QStringLiteral("trivanel-sim: interrumpido; la tabla cuenta las partidas jugadas hasta "
-                           "entonces.\n"));
-        return interrupted;
+    // With the CSV on standard output, nothing else goes there.
+    Stream& tableStream = options.csv == u"-" ? err : out;
+    tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + tableText(rows, separator));
+    if (signal != 0)
+        tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played)));
+
+    out.flush(); // before the files, one of which may be standard output too (/dev/stdout)
+    int status = 0;
+    const auto failed = [&](const char* option, const QString& name, const QString& why) {
+        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3\n")
+                      .arg(QLatin1String(option), name, why));
+        status = badInput;
+    };
+    if (!options.csv.isEmpty()) {
+        QString csv
+            = csvText(rows, options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {});
+        if (signal != 0)
+            csv += QStringLiteral("# ") + interruption + u'\n';
+        if (options.csv == u"-")
+            out.print(csv);
+        else if (!csvFile.commit(csv.toUtf8()))
+            failed("--csv", options.csv, csvFile.error());
+    }
+    if (!options.chart.isEmpty()) {
+        const QByteArray chart = drawChart(options, panels, seed, interruption);
+        if (chart.isEmpty())
+            failed("--grafico", options.chart, QStringLiteral("no se pudo dibujar"));
+        else if (!chartFile.commit(chart))
+            failed("--grafico", options.chart, chartFile.error());
     }
 
-    if (options.csv == u"-")
-        print(stdout, csvText(rows));
-    if (csvFile) {
-        csvFile->write(csvText(rows).toUtf8());
-        if (!csvFile->commit()) {
-            print(stderr,
-                QStringLiteral("trivanel-sim: --csv «%1» no se pudo escribir: %2\n")
-                    .arg(options.csv, csvFile->errorString()));
-            return badInput;
-        }
+    if (!out.flush() && out.error != EPIPE && signal == 0) {
+        err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
+                      .arg(systemErrorText(out.error)));
+        status = badInput;
     }
-    if (chartFile) {
-        // The chart needs fonts, not a display; Qt's notes on its surroundings are no news here.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type == QtCriticalMsg || type == QtFatalMsg)
-                    print(stderr, message + u'\n');
-            });
-        int noArguments = 1;
-        std::array<char, 13> name = {"trivanel-sim"};
-        std::array<char*, 2> fixedArguments = {name.data(), nullptr};
-        QGuiApplication application(noArguments, fixedArguments.data());
-        const QString caption = QStringLiteral("%1 partidas por número de puertas, semilla %2")
-                                    .arg(options.games)
-                                    .arg(seed);
-        if (!writeChart(*chartFile, options.chart, options.chartSize, panels, caption, separator)
-            || !chartFile->commit()) {
-            print(stderr,
-                QStringLiteral("trivanel-sim: --grafico «%1» no se pudo escribir: %2\n")
-                    .arg(options.chart, chartFile->errorString()));
-            return badInput;
-        }
+    if (status != 0)
+        return status;
+    if (out.error == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    if (signal != 0) {
+        err.print(QStringLiteral("trivanel-sim: %1; la tabla, el CSV y el gráfico cuentan lo "
+                                 "jugado hasta entonces\n")
+                      .arg(interruption));
+        return 128 + signal;
     }
     return 0;
 }
@@ -204,6 +239,8 @@ int runSimulator(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A closed standard output is seen as a failed write, so that the files still get written.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return runSimulator(argc, argv);
     } catch (const std::exception& error) { // such as running out of memory for the shares

@@ -12,7 +12,9 @@
 
 #include <array>
 #include <csignal>
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Simulation::Strategy;
@@ -85,10 +87,13 @@ QByteArray courseText(const std::vector<Simulation::Tally>& tallies)
 // the sign that games are being played, whatever the machine's speed.
 class Interruptible : public QProcess {
 public:
-    Interruptible(const QString& folder, const QStringList& arguments)
+    Interruptible(const QString& folder, const QStringList& arguments, int columns = 80)
     {
         int terminal = -1;
-        if (openpty(&master_, &terminal, nullptr, nullptr, nullptr) != 0)
+        winsize size {};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(columns);
+        if (openpty(&master_, &terminal, nullptr, nullptr, &size) != 0)
             return;
         setWorkingDirectory(folder);
         setChildProcessModifier([terminal] { ::dup2(terminal, STDERR_FILENO); });
@@ -109,22 +114,25 @@ public:
     Interruptible(const Interruptible&) = delete;
     Interruptible& operator=(const Interruptible&) = delete;
 
-    // Reads the terminal until the bar shows a count of games.
+    // Reads the terminal until the bar shows once more, whole.
     bool waitForProgress()
     {
-        QByteArray seen;
+        const qsizetype from = seen_.size();
         std::array<char, 256> buffer {};
-        while (!seen.contains('%')) {
+        while (seen_.indexOf("\033[K", from) < 0) {
             const ssize_t got = ::read(master_, buffer.data(), buffer.size());
             if (got <= 0)
                 return false;
-            seen.append(buffer.data(), got);
+            seen_.append(buffer.data(), got);
         }
         return true;
     }
 
+    QByteArray seen() const { return seen_; }
+
 private:
     int master_ = -1;
+    QByteArray seen_;
 };
 
 } // namespace
@@ -286,6 +294,71 @@ private slots:
         }
     }
 
+    // What a spreadsheet under a "," locale opens as numbers: ";" between fields, "," decimals;
+    // under a "." locale the default, which stays the same everywhere.
+    void regionalCsvFormat()
+    {
+        const Simulation::Tally tally {Strategy::keep, 1000, 331, {}};
+        const std::vector<ReportRow> rows {reportRow(3, tally)};
+        const QString header = "puertas;estrategia;partidas;aciertos;tasa;esperada;ic95_inferior;"
+                               "ic95_superior;desviaciones\n";
+        QCOMPARE(csvText(rows, CsvFormat::regional(",")),
+            header
+                + "3;quedarse;1000;331;0,3310000000;0,3333333333;0,3025295138;0,3607639305;"
+                  "-0,1565\n");
+        QCOMPARE(csvText(rows, CsvFormat::regional(".")), csvText(rows));
+        QCOMPARE(csvText(rows).count(u','), 2 * 8);
+    }
+
+    // The table shows an interval's two ends apart however many games, and no "-0.00".
+    void tableShowsNarrowIntervalsAndNoNegativeZero()
+    {
+        const std::int64_t games = 1'000'000'000;
+        const std::vector<ReportRow> rows {reportRow(3, {Strategy::keep, games, games / 3, {}}),
+            reportRow(3, {Strategy::switchDoor, games, games - games / 3, {}})};
+        const QStringList lines = tableText(rows, ",").split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines,
+            QStringList(
+                {"Puertas  Estrategia    Partidas   Aciertos  Tasa del juego   Esperada     "
+                 "           IC 95 %  Desviaciones",
+                    "      3  quedarse    1000000000  333333333         33,33 %  33,3333 %  "
+                    "33,3304 % a "
+                    "33,3363 %          0,00",
+                    "      3  cambiar     1000000000  666666667         66,67 %  66,6667 %  "
+                    "66,6637 % a "
+                    "66,6696 %          0,00"}));
+    }
+
+    void gamesAreCountedAsSpanishWritesThem_data()
+    {
+        QTest::addColumn<qint64>("games");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << qint64 {1} << "1 partida";
+        QTest::newRow("four figures") << qint64 {2000} << "2000 partidas";
+        QTest::newRow("five figures") << qint64 {10000} << "10\u00A0000 partidas";
+        QTest::newRow("a million") << qint64 {1000000} << "1\u00A0000\u00A0000 partidas";
+    }
+
+    void gamesAreCountedAsSpanishWritesThem()
+    {
+        QFETCH(qint64, games);
+        QFETCH(QString, text);
+        QCOMPARE(gamesText(games), text);
+    }
+
+    // The run's progress object counts what was played and stops the run when asked.
+    void progressCountsAndStops()
+    {
+        Simulation::Progress progress;
+        const auto played = Simulation::run({3, 300000, both, 0, 1, 2, &progress});
+        QCOMPARE(progress.gamesDone.load(), 300000);
+        progress.stop = true;
+        const auto stopped = Simulation::run({3, 300000, both, 0, 1, 2, &progress});
+        QCOMPARE(stopped.front().played, 0);
+        QCOMPARE(progress.gamesDone.load(), 300000);
+        QCOMPARE(Simulation::run({3, 300000, both, 0, 1, 2}).front().played, 300000);
+    }
+
     void chartIsWrittenAtTheAskedSize_data()
     {
         QTest::addColumn<QString>("name");
@@ -336,10 +409,30 @@ private slots:
             << QStringList {"--semilla"} << "a --semilla le falta su valor";
         QTest::newRow("a chart of another kind")
             << QStringList {"--grafico", "c.jpg"} << "--grafico «c.jpg» no vale";
-        QTest::newRow("an unwritable chart") << QStringList {"--grafico",
-            "no/such/folder/c.png"} << "--grafico «no/such/folder/c.png» no se puede escribir";
-        QTest::newRow("an unwritable table") << QStringList {"--csv", "no/such/folder/t.csv"}
-                                             << "--csv «no/such/folder/t.csv» no se puede escribir";
+        QTest::newRow("an unwritable chart")
+            << QStringList {"--grafico", "no/such/folder/c.png"}
+            << "--grafico «no/such/folder/c.png» no se puede escribir: la carpeta no existe";
+        QTest::newRow("an unwritable table")
+            << QStringList {"--csv", "no/such/folder/t.csv"}
+            << "--csv «no/such/folder/t.csv» no se puede escribir: la carpeta no existe";
+        QTest::newRow("a folder for a table")
+            << QStringList {"--csv", "."} << "--csv «.» no se puede escribir: es una carpeta";
+        QTest::newRow("one file for table and chart") << QStringList {"--csv", "c.png", "--grafico",
+            "./c.png"} << "--csv y --grafico nombran el mismo archivo «./c.png»";
+        QTest::newRow("an option twice") << QStringList {"--puertas", "3", "--puertas", "10"}
+                                         << "--puertas se dio más de una vez";
+        QTest::newRow("an option twice, once with its accent") << QStringList {
+            "--tamano", "400x300", "--tamaño", "500x400"} << "--tamano se dio más de una vez";
+        QTest::newRow("a slip of the keyboard") << QStringList {
+            "--tamao", "400x300"} << "opción desconocida «--tamao»; ¿quiso decir --tamano?";
+        QTest::newRow("a slip in an accented option") << QStringList {
+            "--grafco", "c.png"} << "opción desconocida «--grafco»; ¿quiso decir --grafico?";
+        QTest::newRow("nothing near") << QStringList {"--xyzzyplugh"}
+                                      << "opción desconocida «--xyzzyplugh» (--ayuda las explica)";
+        QTest::newRow("a value for a switch")
+            << QStringList {"--version=2"} << "--version no lleva valor";
+        QTest::newRow("an unknown chart kind")
+            << QStringList {"--tipo-grafico", "barras"} << "--tipo-grafico «barras» no vale";
     }
 
     void badInputIsNamedAndLeavesNoFile()
@@ -347,7 +440,13 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         QTemporaryDir folder;
-        const Run run = simulator(QStringList {"--csv", "t.csv"} + arguments, folder.path());
+        // A file asked for besides, which must not be left either.
+        QStringList asked;
+        if (!arguments.contains("--csv"))
+            asked = QStringList {"--csv", "t.csv"};
+        else if (!arguments.contains("--grafico"))
+            asked = QStringList {"--grafico", "t.png"};
+        const Run run = simulator(asked + arguments, folder.path());
         QCOMPARE(run.status, 2);
         QVERIFY2(
             run.err.startsWith(QStringLiteral("trivanel-sim: ") + message), qPrintable(run.err));
@@ -355,22 +454,239 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
-    // Ctrl+C ends the run cleanly with a table of what was played.
-    void interruptedRunShowsWhatWasPlayed()
+    void interruptedRunWritesWhatWasPlayed_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << SIGINT;
+        QTest::newRow("a killed job") << SIGTERM;
+        QTest::newRow("a closed terminal") << SIGHUP;
+    }
+
+    // The table, the CSV and the chart of what was played, each saying that the run was cut.
+    void interruptedRunWritesWhatWasPlayed()
+    {
+        QFETCH(int, signal);
         QTemporaryDir folder;
-        Interruptible process(
-            folder.path(), {"--partidas", "1000000000000", "--hilos", "2", "--grafico", "c.png"});
+        Interruptible process(folder.path(),
+            {"--partidas", "1000000000000", "--hilos", "2", "--grafico", "c.png", "--csv",
+                "t.csv"});
         QVERIFY(process.waitForProgress());
-        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
         QVERIFY(process.waitForFinished(20000));
-        QCOMPARE(process.exitCode(), 130);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + signal);
         const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
                                       .split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.size(), 5);
         const qint64 played = lines[2].split(u' ', Qt::SkipEmptyParts)[2].toLongLong();
         QVERIFY(played > 0 && played < 1000000000000);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(lines[4], "Interrumpido tras " + groupedNumber(played) + " partidas.");
+        QFile csv(folder.filePath(QStringLiteral("t.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 4);
+        QVERIFY(rows[1].startsWith("3,quedarse," + QString::number(played) + ","));
+        QCOMPARE(rows[3], "# interrumpido tras " + groupedNumber(played) + " partidas");
+        QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(1200, 800));
+    }
+
+    // A narrow terminal gets a line that fits, a wide one the speed and the time left too.
+    void progressFitsTheTerminal_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("80 columns") << 80 << "partidas/s  quedan ";
+        QTest::newRow("40 columns") << 40 << "%";
+        QTest::newRow("12 columns") << 12 << "%";
+    }
+
+    void progressFitsTheTerminal()
+    {
+        QFETCH(int, columns);
+        QFETCH(QString, shown);
+        QTemporaryDir folder;
+        Interruptible process(
+            folder.path(), {"--partidas", "1000000000000", "--hilos", "1"}, columns);
+        QVERIFY(process.waitForProgress());
+        QVERIFY(process.waitForProgress()); // a second refresh, whole
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(20000));
+        const QStringList refreshes = QString::fromUtf8(process.seen()).split(u'\r');
+        const QString last
+            = QString(refreshes[refreshes.size() - 2]).remove(QStringLiteral("\033[K"));
+        QVERIFY2(last.contains(shown), qPrintable(last));
+        QVERIFY2(last.size() < columns, qPrintable(last));
+        if (columns >= 40)
+            QVERIFY2(last.startsWith(u'['), qPrintable(last));
+    }
+
+    // A FIFO or /dev/stdout is written into, never replaced by a file of the same name.
+    void nonRegularTargetsAreWrittenDirectly()
+    {
+        QTemporaryDir folder;
+        const QByteArray fifo = QFile::encodeName(folder.filePath(QStringLiteral("tubo")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        // A reader that is there already, so that neither side waits for the other.
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const Run written = simulator({"--partidas", "100", "--csv", "tubo"}, folder.path());
+        std::array<char, 4096> got {};
+        const ssize_t size = ::read(reader, got.data(), got.size());
+        ::close(reader);
+        QCOMPARE(written.status, 0);
+        QVERIFY(size > 0 && QByteArray(got.data(), size).startsWith("puertas,estrategia,"));
+        struct stat after { };
+        QCOMPARE(::stat(fifo.constData(), &after), 0);
+        QVERIFY(S_ISFIFO(after.st_mode));
+
+        const Run run = simulator({"--partidas", "100", "--csv", "/dev/stdout"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains("\npuertas,estrategia,"), qPrintable(run.out + run.err));
+    }
+
+    void fullDiskIsSaid_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("help") << QStringList {"--ayuda"};
+        QTest::newRow("version") << QStringList {"--version"};
+        QTest::newRow("table") << QStringList {"--partidas", "10"};
+        QTest::newRow("CSV on standard output") << QStringList {"--partidas", "10", "--csv", "-"};
+        QTest::newRow("a CSV file") << QStringList {"--partidas", "10", "--csv", "/dev/full"};
+    }
+
+    void fullDiskIsSaid()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(TRIVANEL_SIM), arguments);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(
+            err.contains("no se pudo escribir") && err.contains("no queda espacio en el disco"),
+            qPrintable(err));
+    }
+
+    // | head -1: the files asked for are written, then the program ends as a closed pipe ends it.
+    void closedOutputStillWritesTheFiles()
+    {
+        QTemporaryDir folder;
+        std::array<int, 2> ends {};
+        QCOMPARE(::pipe(ends.data()), 0);
+        ::close(ends[0]);
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        const int writeEnd = ends[1];
+        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+        process.start(QStringLiteral(TRIVANEL_SIM),
+            {"--partidas", "1000", "--csv", "t.csv", "--grafico", "c.png"});
+        ::close(writeEnd);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), SIGPIPE);
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("t.csv"))));
+        QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(1200, 800));
+    }
+
+    // Spanish spellings and any case, as people type them.
+    void optionsAsPeopleTypeThem_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("accents") << QStringList {"--tamaño", "400x300", "--gráfico", "c.png",
+            "--elección", "2"} << "      3  quedarse";
+        QTest::newRow("values in capitals") << QStringList {"--estrategia", "Cambiar", "--eleccion",
+            "AZAR", "--tamano", "400X300", "--grafico", "c.png", "--tipo-grafico", "Puertas"}
+                                            << "      3  cambiar";
+        QTest::newRow("help in Spanish") << QStringList {"--ayuda"} << "Uso: trivanel-sim";
+        QTest::newRow("help, accented") << QStringList {"-h"} << "Uso: trivanel-sim";
+        QTest::newRow("version") << QStringList {"--version"} << "trivanel-sim 1.0\n";
+    }
+
+    void optionsAsPeopleTypeThem()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        QTemporaryDir folder;
+        const Run run = simulator(
+            arguments + QStringList {"--partidas", "100", "--semilla", "1"}, folder.path());
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(out), qPrintable(run.out));
+        QCOMPARE(run.err, QString());
+    }
+
+    // What changes nothing is said, and the run goes on.
+    void optionsThatChangeNothingAreSaid_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a door count twice")
+            << QStringList {"--puertas", "3,4,3,2-4"}
+            << "--puertas nombra más de una vez 3,4; se juega una vez cada una" << 6;
+        QTest::newRow("a size without a chart")
+            << QStringList {"--tamano", "400x300"} << "--tamano no cambia nada sin --grafico" << 2;
+        QTest::newRow("a chart kind without a chart")
+            << QStringList {"--tipo-grafico", "puertas"}
+            << "--tipo-grafico no cambia nada sin --grafico" << 2;
+        QTest::newRow("a regional CSV without a CSV")
+            << QStringList {"--csv-regional"} << "--csv-regional no cambia nada sin --csv" << 2;
+        // The longest list a command line holds still names at most the 998 door counts.
+        QTest::newRow("every count, 20000 times")
+            << QStringList {"--puertas", QStringList(20000, "2-999").join(u',')}
+            << "--puertas nombra más de una vez 2,3,4,5,6,7,8,9,10,11…; se juega una vez cada una"
+            << 2 * 998;
+    }
+
+    void optionsThatChangeNothingAreSaid()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, note);
+        QFETCH(int, rows);
+        const Run run = simulator(arguments + QStringList {"--partidas", "10"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.startsWith("trivanel-sim: " + note + "\n"), qPrintable(run.err));
+        QCOMPARE(run.out.count(u'\n'), 2 + rows);
+    }
+
+    // With --csv - standard output is the CSV alone; the seed and the table go to standard error.
+    void csvOnStandardOutputIsCsvAlone()
+    {
+        const Run run = simulator({"--partidas", "1000", "--semilla", "3", "--csv", "-"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith("puertas,estrategia,partidas,"));
+        QCOMPARE(run.out.count(u'\n'), 3);
+        QVERIFY(run.err.startsWith("Semilla: 3\nPuertas  Estrategia"));
+    }
+
+    // Many door counts draw the rate against the doors, a few the convergence; either on asking.
+    void chartKindFollowsTheDoorCounts_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("title");
+        const QString convergence = "Tasa de aciertos según avanzan las partidas";
+        const QString doors = "Tasa de aciertos según el número de puertas";
+        QTest::newRow("4 counts") << QStringList {"--puertas", "3,10,100,999"} << convergence;
+        QTest::newRow("5 counts") << QStringList {"--puertas", "2-6"} << doors;
+        QTest::newRow("2-999") << QStringList {"--puertas", "2-999"} << doors;
+        QTest::newRow("one count, asked by doors")
+            << QStringList {"--tipo-grafico", "puertas"} << doors;
+        QTest::newRow("2-20, asked as convergence")
+            << QStringList {"--puertas", "2-20", "--tipo-grafico", "convergencia"} << convergence;
+    }
+
+    void chartKindFollowsTheDoorCounts()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, title);
+        QTemporaryDir folder;
+        const Run run = simulator(
+            arguments + QStringList {"--partidas", "50", "--grafico", "c.svg"}, folder.path());
+        QCOMPARE(run.status, 0);
+        QFile svg(folder.filePath(QStringLiteral("c.svg")));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(svg.readAll()).contains("<title>" + title + "</title>"));
     }
 };
 

@@ -1,0 +1,88 @@
+#include "sim/ProgressBar.h"
+
+#include "sim/Report.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+int terminalColumns()
+{
+    winsize size {};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+QString clockText(double seconds)
+{
+    const auto whole = static_cast<std::int64_t>(seconds + 0.5);
+    const std::int64_t hours = whole / 3600;
+    const QString minutesAndSeconds
+        = QStringLiteral("%1:%2")
+              .arg(hours > 0 ? whole / 60 % 60 : whole / 60, hours > 0 ? 2 : 1, 10, QChar(u'0'))
+              .arg(whole % 60, 2, 10, QChar(u'0'));
+    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(minutesAndSeconds)
+                     : minutesAndSeconds;
+}
+
+// "[#####     ]  42 %  12 345 678 partidas/s  quedan 0:35", cut to the width: first the bar goes,
+// then the speed and the time left.
+QString line(double done, double perSecond, double secondsLeft, int columns)
+{
+    const int share = static_cast<int>(done * 100);
+    const QString percent = QStringLiteral("%1 %").arg(share, 3);
+    const QString speed
+        = QStringLiteral("  %1 partidas/s  quedan %2")
+              .arg(groupedNumber(static_cast<std::int64_t>(perSecond)), clockText(secondsLeft));
+    const int room = columns - 1; // the last column would wrap on some terminals
+    QString text = percent + speed;
+    if (text.size() > room)
+        text = percent;
+    const auto barWidth = static_cast<int>(room - text.size() - 3);
+    if (barWidth >= 10) {
+        const int filled = static_cast<int>(done * barWidth);
+        text = u'[' + QString(filled, u'#') + QString(barWidth - filled, u' ')
+            + QStringLiteral("] ") + text;
+    }
+    return text;
+}
+
+} // namespace
+
+ProgressBar::ProgressBar(const Simulation::Progress& progress, std::int64_t total)
+{
+    if (::isatty(STDERR_FILENO) == 0)
+        return;
+    thread_ = std::thread([this, &progress, total] {
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+        while (!finished_.load()) {
+            std::this_thread::sleep_for(milliseconds(100));
+            const double seconds
+                = duration_cast<duration<double>>(steady_clock::now() - start).count();
+            if (seconds < 1)
+                continue;
+            const auto done = static_cast<double>(progress.gamesDone.load());
+            const double perSecond = done / seconds;
+            const double left = perSecond > 0 ? (static_cast<double>(total) - done) / perSecond : 0;
+            const QByteArray text
+                = line(done / static_cast<double>(total), perSecond, left, terminalColumns())
+                      .toLocal8Bit();
+            std::fprintf(stderr, "\r%s\033[K", text.constData());
+            shown_ = true;
+        }
+    });
+}
+
+ProgressBar::~ProgressBar()
+{
+    finished_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (shown_)
+        std::fputs("\r\033[K", stderr);
+}
