@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "platform/Announcer.h"
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
 #include "platform/PixelScale.h"
@@ -12,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+
+#include <mutex>
 
 namespace {
 
@@ -33,7 +36,10 @@ TForm::TForm(QWidget* parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
+    , announcer_(new Announcer(*this))
 {
+    static std::once_flag accessible;
+    std::call_once(accessible, installAccessibility);
     setAutoFillBackground(true);
 }
 
@@ -131,6 +137,11 @@ void TForm::closeEvent(QCloseEvent* event)
         if (!modal || modal == this || !modal->close())
             break;
     }
+}
+
+void TForm::announce(const QString& sentence)
+{
+    announcer_->announce(sentence);
 }
 
 void TForm::makeDefault(TBitBtn* button)

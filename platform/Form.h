@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 
+class Announcer;
 class TBitBtn;
 
 // The base of a main window with classic dialog keyboard rules, which Qt keeps for dialogs:
@@ -28,6 +29,13 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Tells a screen reader what just changed, in a short sentence; nothing is shown.
+    void announce(const QString& sentence);
+    Announcer* announcer() const { return announcer_; }
+
+    // Lets screen readers see the window as a frame, and hear its announcements.
+    static void installAccessibility();
+
 protected:
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,4 +54,5 @@ private:
     int unansweredRestores_ = 0;
     QElapsedTimer restoreSecond_;
     int restoresThisSecond_ = 0;
+    Announcer* announcer_;
 };

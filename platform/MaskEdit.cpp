@@ -52,8 +52,9 @@ QString TMaskEdit::text() const
 
 void TMaskEdit::setText(const QString& text)
 {
+    const QString before = displayText();
     cells_.setText(text.toStdU32String());
-    changed();
+    changed(before);
 }
 
 QString TMaskEdit::displayText() const
@@ -66,11 +67,25 @@ QSize TMaskEdit::sizeHint() const
     return PixelScale::scaled(QSize(24, 21));
 }
 
-void TMaskEdit::changed()
+// Screen readers hear the cells that changed, as the text they read (blanks as "_"), and
+// where the caret stands after every key.
+void TMaskEdit::changed(const QString& before)
 {
     update();
-    QAccessibleValueChangeEvent event(this, text());
-    QAccessible::updateAccessibility(&event);
+    const QString after = displayText();
+    if (after != before) {
+        qsizetype first = 0;
+        while (before[first] == after[first])
+            ++first;
+        qsizetype last = after.size();
+        while (before[last - 1] == after[last - 1])
+            --last;
+        QAccessibleTextUpdateEvent event(this, static_cast<int>(first),
+            before.mid(first, last - first), after.mid(first, last - first));
+        QAccessible::updateAccessibility(&event);
+    }
+    QAccessibleTextCursorEvent caret(this, cells_.caret());
+    QAccessible::updateAccessibility(&caret);
 }
 
 QRect TMaskEdit::cellRect(int position) const
@@ -125,7 +140,7 @@ void TMaskEdit::paintEvent(QPaintEvent*)
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event)
 {
-    const std::string before = cells_.text();
+    const QString before = displayText();
     if (event->matches(QKeySequence::Paste)) {
         // At most three characters can land, and three take at most six UTF-16 units: a huge
         // clipboard is not converted in full.
@@ -139,11 +154,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         if (!event->isAccepted())
             return;
     }
-    // Caret moves only repaint; screen readers hear of changed text.
-    if (cells_.text() != before)
-        changed();
-    else
-        update();
+    changed(before);
 }
 
 void TMaskEdit::handleKey(QKeyEvent* event)
@@ -194,8 +205,9 @@ void TMaskEdit::handleKey(QKeyEvent* event)
 void TMaskEdit::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        const QString before = displayText();
         cells_.placeCaret(caretPositionAt(event->position().toPoint().x()));
-        update();
+        changed(before);
     }
 }
 

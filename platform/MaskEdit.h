@@ -40,7 +40,7 @@ private:
 
     void handleKey(QKeyEvent* event);
     int caretPositionAt(int x) const;
-    void changed();
+    void changed(const QString& before);
 
     MaskCells cells_;
     bool keptWhileInactive_ = false;

@@ -7,8 +7,10 @@
 
 namespace {
 
-// The number field as editable text for screen readers and magnifiers. Offsets come from
-// outside the program, so each is held to the three cells before it is used.
+// The number field as editable text for screen readers and magnifiers. Its text is the one on
+// screen, a blank drawn and read as "_": a space is silence to a screen reader, and a blank
+// field would say nothing at all. Offsets come from outside the program, so each is held to
+// the three cells before it is used.
 class MaskEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit MaskEditAccessible(TMaskEdit* field)
@@ -28,7 +30,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
-            return field()->text();
+            return field()->displayText();
         return QAccessibleWidget::text(kind);
     }
 
@@ -43,7 +45,7 @@ public:
     {
         const int from = clamped(start);
         const int to = clamped(end);
-        return from < to ? field()->text().mid(from, to - from) : QString();
+        return from < to ? field()->displayText().mid(from, to - from) : QString();
     }
     int characterCount() const override { return MaskCells::size; }
     int cursorPosition() const override { return field()->cells().caret(); }
@@ -72,14 +74,49 @@ public:
         return field()->positionAt(field()->mapFromGlobal(point));
     }
     void scrollToSubstring(int, int) override { }
-    QString attributes(int offset, int* start, int* end) const override
+    // One run without attributes over the whole text: an empty run makes Orca drop the last
+    // character when it joins the runs.
+    QString attributes(int, int* start, int* end) const override
     {
-        *start = clamped(offset);
-        *end = *start;
+        *start = 0;
+        *end = MaskCells::size;
         return {};
     }
 
+    // Qt's own versions never return at the end of the text for words and sentences. A
+    // character is a cell; every larger unit is the whole field.
+    QString textAtOffset(
+        int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
+    {
+        const int at = clamped(offset);
+        if (boundary != QAccessible::CharBoundary)
+            return span(0, MaskCells::size, start, end);
+        return at < MaskCells::size ? span(at, at + 1, start, end) : span(at, at, start, end);
+    }
+    QString textBeforeOffset(
+        int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
+    {
+        const int at = clamped(offset);
+        if (boundary != QAccessible::CharBoundary || at == 0)
+            return span(0, 0, start, end);
+        return span(at - 1, at, start, end);
+    }
+    QString textAfterOffset(
+        int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
+    {
+        const int at = clamped(offset);
+        if (boundary != QAccessible::CharBoundary || at + 1 >= MaskCells::size)
+            return span(MaskCells::size, MaskCells::size, start, end);
+        return span(at + 1, at + 2, start, end);
+    }
+
 private:
+    QString span(int from, int to, int* start, int* end) const
+    {
+        *start = from;
+        *end = to;
+        return text(from, to);
+    }
     static int clamped(int offset) { return std::clamp(offset, 0, MaskCells::size); }
 };
 

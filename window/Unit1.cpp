@@ -15,6 +15,10 @@ TForm1::TForm1(RandomSource random, QWidget* parent)
 {
     setupUi(this);
     Game.SetDecimalSeparator(RegionalSettings::decimalSymbol().toStdString());
+    connect(verdondeesta, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked && dondeesta->isVisible())
+            announce(carSentence());
+    });
 }
 
 // Texts already shown keep the separator they were written with.
@@ -42,6 +46,8 @@ void TForm1::iniciarClick()
         Descarta->show();
         eligepuerta->show();
         makeDefault(Descarta);
+        announce(
+            QStringLiteral("Juego de %1 puertas iniciado. %2").arg(doors).arg(choiceSentence()));
     });
 }
 
@@ -63,6 +69,12 @@ void TForm1::DescartaClick()
         elecciomeva->show();
         elecciopresentador->show();
         haencertat->show();
+        QString sentence
+            = QStringLiteral("El presentador deja cerrada la puerta %1.").arg(Game.HostDoor());
+        if (showCar)
+            sentence += u' ' + carSentence();
+        announce(sentence + QStringLiteral(" ¿") + elecciomeva->text() + QStringLiteral(" o ")
+            + elecciopresentador->text().toLower() + u'?');
     });
 }
 
@@ -86,6 +98,9 @@ void TForm1::haencertatClick()
         Partidas->setText(QString::number(Game.GamesPlayed()));
         Aciertos->setText(QString::number(Game.GamesWon()));
         percentatge->setText(QString::fromStdString(Game.RateText()));
+        announce(QStringLiteral("%1 %2 %3. %4 %5. %6")
+                     .arg(Resultat->text(), Label3->text(), Aciertos->text(), Label4->text(),
+                         Partidas->text(), percentatge->text()));
     });
 }
 
@@ -97,5 +112,16 @@ void TForm1::unaltrepartidaClick()
         unaltrepartida->hide();
         Eleccio->setEnabled(true);
         Descarta->show();
+        announce(QStringLiteral("Otra partida iniciada. %1").arg(choiceSentence()));
     });
+}
+
+QString TForm1::choiceSentence() const
+{
+    return QStringLiteral("Elige puerta, de 1 a %1.").arg(Game.DoorCount());
+}
+
+QString TForm1::carSentence() const
+{
+    return QStringLiteral("El coche está en la puerta %1.").arg(dondeesta->text());
 }

@@ -25,6 +25,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QString choiceSentence() const;
+    QString carSentence() const;
     static std::int32_t FieldToInt(const TMaskEdit* field);
 
     TDoorGame Game;

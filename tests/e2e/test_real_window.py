@@ -116,7 +116,8 @@ class Game:
         app.clearCache()
         main = next(w for w in app if w is not None and w.name == "Trivanel?")
         children = [c for c in main]
-        if len(children) != len(CONTROLS):
+        # After the controls, the announcer, never shown.
+        if len(children) != len(CONTROLS) + 1 or children[-1].getRoleName() != "notification":
             return {}
         return {name: node for (name, role), node in zip(CONTROLS, children)
                 if node.getRoleName() == role}
@@ -192,8 +193,8 @@ def window_frame_and_a_game():
     check(len(controls) == 19, "all 19 controls are on the bus, each with its role")
     nameless = [name for name, node in controls.items() if not node.name]
     check(not nameless, f"every control has a name {nameless}")
-    check(game.text("Portes") == "20 " and game.text("Eleccio") == "1  ",
-          "the number fields read their digits")
+    check(game.text("Portes") == "20_" and game.text("Eleccio") == "1__",
+          "the number fields read their digits, blanks as drawn")
 
     # A screen reader pressing the hidden "¿Has acertado?" in Setup settles nothing.
     game.control("haencertat").queryAction().doAction(0)
@@ -292,7 +293,7 @@ def error_box():
     check(wait_for(lambda: "focused" in game.states("Portes")), "the focus returns to the field")
     check(game.showing("iniciar") and not game.showing("Descarta"), "still setting up")
     game.keys("Escape")
-    check(wait_for(lambda: game.text("Portes") == "20 "),
+    check(wait_for(lambda: game.text("Portes") == "20_"),
           "Escape after the box restores what the field held when it took the focus")
 
     # The close box, at the right end of icewm's title bar.

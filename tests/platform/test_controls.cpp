@@ -584,7 +584,7 @@ private slots:
         QAccessibleInterface* field = QAccessible::queryAccessibleInterface(ui->field);
         QVERIFY(field);
         QCOMPARE(field->role(), QAccessible::EditableText);
-        QCOMPARE(field->text(QAccessible::Value), "20 ");
+        QCOMPARE(field->text(QAccessible::Value), "20_");
         QCOMPARE(field->text(QAccessible::Name), "Número de puertas :");
         QVERIFY(field->textInterface());
         QCOMPARE(field->textInterface()->characterCount(), 3);
@@ -596,10 +596,10 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("text");
-        QTest::newRow("all") << 0 << 3 << "20 ";
+        QTest::newRow("all") << 0 << 3 << "20_";
         QTest::newRow("middle") << 1 << 2 << "0";
         QTest::newRow("reversed") << 2 << 1 << "";
-        QTest::newRow("far out both ways") << INT_MIN << INT_MAX << "20 ";
+        QTest::newRow("far out both ways") << INT_MIN << INT_MAX << "20_";
         QTest::newRow("reversed far out") << INT_MAX << INT_MIN << "";
         QTest::newRow("past the end") << 5 << 9 << "";
     }
@@ -612,6 +612,73 @@ private slots:
         QAccessibleTextInterface* field
             = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
         QCOMPARE(field->text(start, end), text);
+    }
+
+    // One run over the whole text at every offset: an empty run loses the last digit in Orca.
+    void fieldAttributesCoverTheText()
+    {
+        QAccessibleTextInterface* field
+            = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
+        for (int offset : {-1, 0, 1, 2, 3, 4}) {
+            int start = -5;
+            int end = -5;
+            QCOMPARE(field->attributes(offset, &start, &end), QString());
+            QCOMPARE(std::pair(start, end), std::pair(0, 3));
+        }
+    }
+
+    // Every offset, the end and beyond, with every boundary, answers at once: a character is a
+    // cell, anything larger the whole field.
+    void fieldTextAroundAnOffset_data()
+    {
+        QTest::addColumn<int>("boundary");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const QString all = QStringLiteral("4_6 0 3");
+        const struct {
+            int offset;
+            const char *at, *before, *after;
+        } characters[] = {{-1, "4 0 1", " 0 0", "_ 1 2"}, {0, "4 0 1", " 0 0", "_ 1 2"},
+            {1, "_ 1 2", "4 0 1", "6 2 3"}, {2, "6 2 3", "_ 1 2", " 3 3"},
+            {3, " 3 3", "6 2 3", " 3 3"}, {9, " 3 3", "6 2 3", " 3 3"}};
+        for (const auto& c : characters) {
+            QTest::addRow("character at %d", c.offset)
+                << int(QAccessible::CharBoundary) << c.offset << QString::fromUtf8(c.at)
+                << QString::fromUtf8(c.before) << QString::fromUtf8(c.after);
+        }
+        for (auto boundary : {QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                 QAccessible::ParagraphBoundary, QAccessible::LineBoundary,
+                 QAccessible::NoBoundary}) {
+            for (int offset : {-1, 0, 1, 2, 3, 9}) {
+                QTest::addRow("boundary %d at %d", int(boundary), offset)
+                    << int(boundary) << offset << all << " 0 0"
+                    << " 3 3";
+            }
+        }
+    }
+
+    // Each answer is written "text start end".
+    void fieldTextAroundAnOffset()
+    {
+        QFETCH(int, boundary);
+        QFETCH(int, offset);
+        QFETCH(QString, at);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        ui->field->setText(QStringLiteral("4 6"));
+        QAccessibleTextInterface* field
+            = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
+        const auto type = QAccessible::TextBoundaryType(boundary);
+        int start = -5;
+        int end = -5;
+        const auto answer = [&](const QString& text) {
+            return QStringLiteral("%1 %2 %3").arg(text).arg(start).arg(end);
+        };
+        QCOMPARE(answer(field->textAtOffset(offset, type, &start, &end)), at);
+        QCOMPARE(answer(field->textBeforeOffset(offset, type, &start, &end)), before);
+        QCOMPARE(answer(field->textAfterOffset(offset, type, &start, &end)), after);
     }
 
     // A magnifier follows the caret to the cell's place on screen.

@@ -1,3 +1,4 @@
+#include "platform/Announcer.h"
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
 #include "platform/ErrorBox.h"
@@ -242,6 +243,42 @@ private slots:
         QCOMPARE(text("Eleccio"), "1  ");
         key(Qt::Key_Return);
         verifyPhase(Phase::deciding);
+    }
+
+    // What a screen reader is told after each step, in the window's own words; the window is a
+    // frame described by the last sentence, and the announcer its last, never shown, child.
+    void eachStepIsAnnounced()
+    {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QAccessibleInterface* announcer = window->child(window->childCount() - 1);
+        QCOMPARE(announcer->role(), QAccessible::Notification);
+        QCOMPARE(announcer->parent(), window);
+        QCOMPARE(window->indexOfChild(announcer), window->childCount() - 1);
+        QVERIFY(announcer->state().invisible);
+
+        const auto heard = [&] { return announcer->text(QAccessible::Name); };
+        control<QCheckBox>("verdondeesta")->setChecked(true);
+        QCOMPARE(heard(), "");
+        key(Qt::Key_Return);
+        QCOMPARE(heard(), "Juego de 20 puertas iniciado. Elige puerta, de 1 a 20.");
+        key(Qt::Key_Return);
+        const TDoorGame& game = form->game();
+        QCOMPARE(heard(),
+            QStringLiteral("El presentador deja cerrada la puerta %1. El coche está en la puerta "
+                           "%2. ¿Me quedo con mi elección o cojo la puerta del presentador?")
+                .arg(game.HostDoor())
+                .arg(game.CarDoor()));
+        key(Qt::Key_Return);
+        QCOMPARE(heard(),
+            QStringLiteral("%1 Total aciertos : %2. Total partidas: 1. %3")
+                .arg(text("Resultat"), text("Aciertos"), text("percentatge")));
+        key(Qt::Key_Return);
+        QCOMPARE(heard(), "Otra partida iniciada. Elige puerta, de 1 a 20.");
+        QCOMPARE(window->text(QAccessible::Description), heard());
+        control<QCheckBox>("verdondeesta")->setChecked(false);
+        control<QCheckBox>("verdondeesta")->setChecked(true);
+        QCOMPARE(heard(), QStringLiteral("El coche está en la puerta %1.").arg(game.CarDoor()));
     }
 
     void aGamePlayedWithTheMouse()
