@@ -429,7 +429,7 @@ private:
                     p_.drawEllipse(at, unit_ / 4.5, unit_ / 4.5);
                 p_.setBrush(Qt::NoBrush);
             } else {
-                p_.setPen(QPen(colour, unit_ / 5.0));
+                p_.setPen(QPen(colour, unit_ / 3.0)); // wider than the expected curve drawn over it
                 p_.drawPolyline(observed);
             }
             // The expected curve, through every door count of the span.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sys/ioctl.h>
@@ -29,26 +30,30 @@ QString clockText(double seconds)
                      : minutesAndSeconds;
 }
 
-// "[#####     ]  42 %  12 345 678 partidas/s  quedan 0:35", cut to the width: first the bar goes,
-// then the speed and the time left.
+// "[#####     ]  42 %  12 345 678 partidas/s  quedan 0:35", cut to the terminal's width: the
+// share done always, then the time left, the bar and the speed as far as they fit.
 QString line(double done, double perSecond, double secondsLeft, int columns)
 {
-    const int share = static_cast<int>(done * 100);
-    const QString percent = QStringLiteral("%1 %").arg(share, 3);
-    const QString speed
-        = QStringLiteral("  %1 partidas/s  quedan %2")
-              .arg(groupedNumber(static_cast<std::int64_t>(perSecond)), clockText(secondsLeft));
-    const int room = columns - 1; // the last column would wrap on some terminals
-    QString text = percent + speed;
-    if (text.size() > room)
-        text = percent;
-    const auto barWidth = static_cast<int>(room - text.size() - 3);
-    if (barWidth >= 10) {
-        const int filled = static_cast<int>(done * barWidth);
-        text = u'[' + QString(filled, u'#') + QString(barWidth - filled, u' ')
-            + QStringLiteral("] ") + text;
+    const QString percent = QStringLiteral("%1 %").arg(static_cast<int>(done * 100), 3);
+    const QString left = QStringLiteral("  quedan ") + clockText(secondsLeft);
+    const QString speed = QStringLiteral("  %1 partidas/s")
+                              .arg(groupedNumber(static_cast<std::int64_t>(perSecond)));
+    constexpr qsizetype shortestBar = 10 + 3; // "[", ten marks, "] "
+    const qsizetype room = columns - 1; // the last column would wrap on some terminals
+    qsizetype used = percent.size();
+    const bool withLeft = used + left.size() <= room;
+    used += withLeft ? left.size() : 0;
+    const bool withBar = used + shortestBar <= room;
+    used += withBar ? shortestBar : 0;
+    const bool withSpeed = used + speed.size() <= room;
+    used += withSpeed ? speed.size() : 0;
+    QString text;
+    if (withBar) {
+        const auto width = static_cast<int>(std::min<qsizetype>(50, room - used + 10));
+        const int filled = static_cast<int>(done * width);
+        text = u'[' + QString(filled, u'#') + QString(width - filled, u' ') + QStringLiteral("] ");
     }
-    return text;
+    return text + percent + (withSpeed ? speed : QString()) + (withLeft ? left : QString());
 }
 
 } // namespace

@@ -172,7 +172,7 @@ int runSimulator(int argc, char** argv)
             if (progress.stop)
                 break;
             auto tallies = Simulation::run({doors, options.games, options.strategies,
-                options.chosenDoor, seed, threads, &progress});
+                options.chosenDoor, seed, threads, {}, &progress});
             played += tallies.front().played;
             for (const auto& tally : tallies)
                 rows.push_back(reportRow(doors, tally));

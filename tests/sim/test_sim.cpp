@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,18 @@ public:
             seen_.append(buffer.data(), got);
         }
         return true;
+    }
+
+    // Reads the terminal until the bar counts games played (80 columns or more).
+    bool waitForGames()
+    {
+        static const QRegularExpression playing(QStringLiteral("[1-9][0-9\u00A0]* partidas/s"));
+        while (waitForProgress()) {
+            const QStringList refreshes = QString::fromUtf8(seen_).split(u'\r');
+            if (playing.match(refreshes.back()).hasMatch())
+                return true;
+        }
+        return false;
     }
 
     QByteArray seen() const { return seen_; }
@@ -350,10 +363,10 @@ private slots:
     void progressCountsAndStops()
     {
         Simulation::Progress progress;
-        const auto played = Simulation::run({3, 300000, both, 0, 1, 2, &progress});
+        const auto played = Simulation::run({3, 300000, both, 0, 1, 2, {}, &progress});
         QCOMPARE(progress.gamesDone.load(), 300000);
         progress.stop = true;
-        const auto stopped = Simulation::run({3, 300000, both, 0, 1, 2, &progress});
+        const auto stopped = Simulation::run({3, 300000, both, 0, 1, 2, {}, &progress});
         QCOMPARE(stopped.front().played, 0);
         QCOMPARE(progress.gamesDone.load(), 300000);
         QCOMPARE(Simulation::run({3, 300000, both, 0, 1, 2}).front().played, 300000);
@@ -470,7 +483,7 @@ private slots:
         Interruptible process(folder.path(),
             {"--partidas", "1000000000000", "--hilos", "2", "--grafico", "c.png", "--csv",
                 "t.csv"});
-        QVERIFY(process.waitForProgress());
+        QVERIFY(process.waitForGames());
         ::kill(static_cast<pid_t>(process.processId()), signal);
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
