@@ -64,7 +64,7 @@ void TApplication::useClassicLook(std::optional<int> dpi)
 {
     setStyle(QStringLiteral("Windows"));
     setPalette(classicPalette());
-    const ClassicFont classic = classicFontFor(dpi.value_or(screenDpi()));
+    const ClassicFont classic = classicFontFor(usableDpi(dpi.value_or(screenDpi())));
     setFont(classic.font);
     PixelScale::setTextHeight(classic.textHeight);
 }

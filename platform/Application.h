@@ -18,7 +18,8 @@ public:
     static QString titleFor(const QString& executablePath);
 
     // Qt's "Windows" style over the classic grey palette, and the 8-point "MS Sans Serif" at
-    // the screen's resolution, or at the one given (the offscreen platform has none to read).
+    // the screen's resolution, or at the one given (the offscreen platform has none to read);
+    // an implausible resolution reads as 96 dpi.
     static void useClassicLook(std::optional<int> dpi = std::nullopt);
 
     // Shows the main window and runs until it is closed. Work that can wait for the first

@@ -151,19 +151,32 @@ std::optional<ClassicFont> tahoma(int characterHeight)
     return ClassicFont {*font, scaledMetric(74) + scaledMetric(76)};
 }
 
+// Metrics out of all proportion to the letters (a broken font file) would lay the window out
+// at any size, or at none; such a face is passed over for the next one.
+bool plausible(int textHeight, int characterHeight)
+{
+    return textHeight > characterHeight / 2 && textHeight <= 2 * characterHeight;
+}
+
 } // namespace
 
 ClassicFont classicFontFor(int dpi)
 {
     const int characterHeight
         = PixelScale::mulDiv(designCharacterHeight, dpi, PixelScale::designDpi);
-    if (auto strike = sansSerifStrike(characterHeight))
+    if (auto strike = sansSerifStrike(characterHeight);
+        strike && plausible(strike->textHeight, characterHeight))
         return *strike;
-    if (auto scalable = tahoma(characterHeight))
+    if (auto scalable = tahoma(characterHeight);
+        scalable && plausible(scalable->textHeight, characterHeight))
         return *scalable;
-    std::fprintf(stderr, "Trivanel: falta %s (instale fonts-wine); se usa otra letra sans serif.\n",
+    std::fprintf(stderr, "Trivanel: no se puede usar %s (instale fonts-wine); se usa otra letra.\n",
         sansSerifFile);
     QFont fallback(QStringLiteral("Sans Serif"));
     fallback.setPixelSize(characterHeight);
-    return {fallback, QFontMetrics(fallback).height()};
+    int textHeight = QFontMetrics(fallback).height();
+    if (!plausible(textHeight, characterHeight))
+        textHeight = PixelScale::mulDiv(
+            PixelScale::designTextHeight, characterHeight, designCharacterHeight);
+    return {fallback, textHeight};
 }

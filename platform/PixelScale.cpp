@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace {
 int currentTextHeight = PixelScale::designTextHeight;
@@ -11,13 +12,15 @@ int PixelScale::mulDiv(int value, int numerator, int denominator)
 {
     const std::int64_t product = std::int64_t {value} * numerator;
     const std::int64_t half = denominator / 2;
-    return static_cast<int>(
-        product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+    const std::int64_t quotient
+        = product >= 0 ? (product + half) / denominator : (product - half) / denominator;
+    return static_cast<int>(std::clamp<std::int64_t>(
+        quotient, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void PixelScale::setTextHeight(int pixels)
 {
-    currentTextHeight = pixels;
+    currentTextHeight = std::clamp(pixels, 1, largestTextHeight);
 }
 
 int PixelScale::textHeight()

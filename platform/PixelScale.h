@@ -11,10 +11,15 @@ namespace PixelScale {
 
 constexpr int designDpi = 96;
 constexpr int designTextHeight = 13;
+// Beyond the text height of any font at 480 dpi: with it no scaled size of the window comes
+// near the limits of an int.
+constexpr int largestTextHeight = 16 * designTextHeight;
 
-// value * numerator / denominator, rounded halves away from zero; denominator > 0.
+// value * numerator / denominator, rounded halves away from zero, held to the range of an
+// int; denominator > 0.
 int mulDiv(int value, int numerator, int denominator);
 
+// Held to 1 to largestTextHeight.
 void setTextHeight(int pixels);
 int textHeight();
 bool isDesignSize();

@@ -57,6 +57,12 @@ private slots:
         QTest::newRow("144 dpi, the 20-pixel strike")
             << 144 << "MS Sans Serif" << 20 << QSize(515, 602) << QRect(197, 12, 37, 32)
             << QRect(320, 12, 162, 38) << QRect(37, 25, 144, 20) << QRect(369, 505, 27, 20);
+        QTest::newRow("2 dpi reads as 96")
+            << 2 << "MS Sans Serif" << 13 << QSize(335, 391) << QRect(128, 8, 24, 21)
+            << QRect(208, 8, 105, 25) << QRect(24, 16, 96, 13) << QRect(240, 328, 17, 13);
+        QTest::newRow("100000 dpi reads as 96")
+            << 100000 << "MS Sans Serif" << 13 << QSize(335, 391) << QRect(128, 8, 24, 21)
+            << QRect(208, 8, 105, 25) << QRect(24, 16, 96, 13) << QRect(240, 328, 17, 13);
         QTest::newRow("192 dpi, no strike near: Tahoma")
             << 192 << "Tahoma" << 27 << QSize(696, 812) << QRect(266, 17, 50, 44)
             << QRect(432, 17, 218, 52) << QRect(50, 33, 0, 27) << QRect(498, 681, 0, 27);
