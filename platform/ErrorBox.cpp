@@ -34,6 +34,7 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
     QMessageBox box(QMessageBox::Critical, TApplication::title(), text, QMessageBox::Ok, window);
     X11Hints::leaveOffTheTaskbar(box);
+    X11Hints::offerOnlyMoveAndClose(box);
     // Closing the main window ends the program at once, also while the box is open.
     std::optional<X11Hints::CloseRequestWatch> closing;
     if (window)

@@ -278,6 +278,8 @@ def error_box():
     box_state = run("xprop", "-id", box, "_NET_WM_STATE")
     check("SKIP_TASKBAR" in box_state and "MODAL" in box_state,
           f"the box is modal and off the taskbar ({box_state.strip()})")
+    box_motif = run("xprop", "-id", box, "_MOTIF_WM_HINTS").split("=")[1].split(",")
+    check(int(box_motif[2], 16) == 0x0e, f"the box's title bar has no menu button ({box_motif[2]})")
     transient = run("xprop", "-id", box, "WM_TRANSIENT_FOR").split()[-1]
     check(int(transient, 16) == int(game.window), "the box belongs to the main window")
     (box_x, box_y, box_w, box_h), _ = window_geometry(box)
