@@ -144,11 +144,6 @@ void TForm::announce(const QString& sentence)
     announcer_->announce(sentence);
 }
 
-void TForm::makeDefault(TBitBtn* button)
-{
-    button->markDefault();
-}
-
 void TForm::childEvent(QChildEvent* event)
 {
     if (event->added() && event->child()->isWidgetType())

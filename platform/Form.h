@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class Announcer;
-class TBitBtn;
 
 // The base of a main window with classic dialog keyboard rules, which Qt keeps for dialogs:
 // - Return or keypad Enter without Shift, Ctrl or Alt clicks the focused push button, else the
@@ -23,9 +22,6 @@ public:
 
     QPoint framePosition() const { return framePosition_; }
     void setFramePosition(const QPoint& position);
-
-    // Marks the button default for good (nothing unmarks it).
-    static void makeDefault(TBitBtn* button);
 
     void setVisible(bool visible) override;
 

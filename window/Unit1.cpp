@@ -45,7 +45,7 @@ void TForm1::iniciarClick()
         Eleccio->show();
         Descarta->show();
         eligepuerta->show();
-        makeDefault(Descarta);
+        Descarta->markDefault();
         announce(
             QStringLiteral("Juego de %1 puertas iniciado. %2").arg(doors).arg(choiceSentence()));
     });
@@ -54,7 +54,7 @@ void TForm1::iniciarClick()
 void TForm1::DescartaClick()
 {
     runHandler(this, [this] {
-        makeDefault(haencertat);
+        haencertat->markDefault();
         const std::int32_t choice = FieldToInt(Eleccio);
         if (!Game.HostDiscards(choice))
             return;
@@ -81,7 +81,7 @@ void TForm1::DescartaClick()
 void TForm1::haencertatClick()
 {
     runHandler(this, [this] {
-        makeDefault(unaltrepartida);
+        unaltrepartida->markDefault();
         alternativa->hide();
         elecciomeva->hide();
         elecciopresentador->hide();
@@ -107,7 +107,7 @@ void TForm1::haencertatClick()
 void TForm1::unaltrepartidaClick()
 {
     runHandler(this, [this] {
-        makeDefault(Descarta);
+        Descarta->markDefault();
         Resultat->hide();
         unaltrepartida->hide();
         Eleccio->setEnabled(true);

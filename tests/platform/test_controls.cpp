@@ -134,7 +134,7 @@ private slots:
         QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, clicked);
-        TForm::makeDefault(ui->beta);
+        ui->beta->markDefault();
         const std::map<QString, QWidget*> byName {{"form", &ui->form}, {"field", ui->field},
             {"check", ui->check}, {"keep", ui->keep}, {"alfa", ui->alfa}};
         QWidget* target = byName.at(focusOn);
@@ -146,8 +146,8 @@ private slots:
 
     void enterTakesTheFirstMarkedButtonShownAndEnabled()
     {
-        TForm::makeDefault(ui->alfa);
-        TForm::makeDefault(ui->beta);
+        ui->alfa->markDefault();
+        ui->beta->markDefault();
         ui->field->setFocus();
         QTest::keyClick(ui->window(), Qt::Key_Return);
         ui->alfa->setEnabled(false);
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(focused(), &ui->form);
 
         // From the window digits and arrows do nothing; Tab goes to the first control.
-        TForm::makeDefault(ui->beta);
+        ui->beta->markDefault();
         QTest::keyClick(ui->window(), Qt::Key_5);
         QTest::keyClick(ui->window(), Qt::Key_Right);
         QCOMPARE(focused(), &ui->form);
@@ -701,16 +701,34 @@ private slots:
         QCOMPARE(field->offsetAtPoint(origin - QPoint(5, 5)), -1);
     }
 
+    void labelFollowsItsCaption_data()
+    {
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("shown") << "";
+        QTest::newRow("label hidden meanwhile") << "label";
+        QTest::newRow("window hidden meanwhile") << "window";
+    }
+
+    // Also when the text is set through QLabel, whose setText is not virtual.
     void labelFollowsItsCaption()
     {
+        QFETCH(QString, hidden);
         QCOMPARE(ui->caption->geometry(), QRect(50, 100, 96, 13));
-        ui->caption->setText(QStringLiteral("0 %"));
-        QCOMPARE(ui->caption->geometry(), QRect(50, 100, 17, 13));
+        QLabel* label = ui->caption;
+        const std::map<QString, QWidget*> byName {
+            {"", nullptr}, {"label", label}, {"window", &ui->form}};
+        QWidget* hiding = byName.at(hidden);
+        if (hiding)
+            hiding->hide();
+        label->setText(QStringLiteral("0 %"));
+        if (hiding)
+            hiding->show();
+        QTRY_COMPARE(label->geometry(), QRect(50, 100, 17, 13));
     }
 
     void outlineFollowsDefaultMarkAndFocus()
     {
-        TForm::makeDefault(ui->beta);
+        ui->beta->markDefault();
         // Alfa has the focus: it carries the outline, the marked Beta does not.
         QVERIFY(ui->alfa->drawsOutline());
         QVERIFY(!ui->beta->drawsOutline());
