@@ -2,6 +2,7 @@
 
 #include "platform/ClassicDrawing.h"
 #include "platform/PixelScale.h"
+#include "platform/TakesAction.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -77,11 +78,11 @@ bool TBitBtn::drawsOutline() const
     return markedDefault_ && !pushButtonFocused;
 }
 
-// A click can also come from an assistive client, which Qt lets press any enabled button;
-// only a button the player can see and use may act.
+// A click can also come from an assistive client, which Qt lets press any enabled button,
+// hidden or under a modal box; only a button the player could use himself may act.
 void TBitBtn::dispatchClick()
 {
-    if (isVisible() && isEnabled())
+    if (takesAction(*this))
         emit Click();
 }
 

@@ -1,10 +1,12 @@
 #include "platform/RadioButton.h"
 
+#include "platform/ChoiceAccessible.h"
 #include "platform/ChoiceStyle.h"
 
 TRadioButton::TRadioButton(QWidget* parent)
     : QRadioButton(parent)
 {
+    ChoiceAccessible::install();
     setStyle(ChoiceStyle::instance());
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QAbstractButton::toggled, this,

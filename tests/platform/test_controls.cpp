@@ -1,6 +1,7 @@
 #include "platform/AfterFirstPaint.h"
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
+#include "platform/CheckBox.h"
 #include "platform/Conversion.h"
 #include "platform/ErrorBox.h"
 #include "platform/Form.h"
@@ -191,6 +192,44 @@ private slots:
         ui->alfa->hide();
         QTest::keyClick(ui->window(), Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(focused(), ui->check);
+    }
+
+    // A screen reader reads a choice as Qt presents it; its toggle acts only on a choice the
+    // player could toggle himself.
+    void accessibleToggleOnlyOnAChoiceInReach_data()
+    {
+        QTest::addColumn<bool>("radio");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("radio shown") << true << false << false << true;
+        QTest::newRow("radio hidden") << true << true << false << false;
+        QTest::newRow("radio disabled") << true << false << true << false;
+        QTest::newRow("check box shown") << false << false << false << true;
+        QTest::newRow("check box hidden") << false << true << false << false;
+        QTest::newRow("check box disabled") << false << false << true << false;
+    }
+
+    void accessibleToggleOnlyOnAChoiceInReach()
+    {
+        QFETCH(bool, radio);
+        QFETCH(bool, hidden);
+        QFETCH(bool, disabled);
+        QFETCH(bool, toggles);
+        auto* box = new TCheckBox(&ui->form);
+        box->setText(QStringLiteral("&Ver"));
+        box->show();
+        QAbstractButton* choice = radio ? static_cast<QAbstractButton*>(ui->take) : box;
+        choice->setHidden(hidden);
+        choice->setDisabled(disabled);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(choice);
+        QCOMPARE(accessible->role(), radio ? QAccessible::RadioButton : QAccessible::CheckBox);
+        QCOMPARE(accessible->text(QAccessible::Name), radio ? "Cojo" : "Ver");
+        QVERIFY(accessible->state().checkable && !accessible->state().checked);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(choice->isChecked(), toggles);
+        QCOMPARE(accessible->state().checked, toggles);
+        QCOMPARE(ui->keep->isChecked(), !(radio && toggles));
     }
 
     void tabReachesOnlyTheCheckedRadio()

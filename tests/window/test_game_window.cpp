@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -549,6 +550,58 @@ private slots:
         QVERIFY(!leftOpen);
         QVERIFY(!form->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // While the error box is open nothing of the window acts, whatever sends it: two presses
+    // from a screen reader neither run the handler again nor stack more boxes, and a toggle
+    // leaves the check box as it was.
+    void nothingActsUnderTheErrorBox()
+    {
+        struct BoxCounter : QObject {
+            int shown = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched))
+                    ++shown;
+                return false;
+            }
+        } boxes;
+        qApp->installEventFilter(&boxes);
+        ErrorBox::setSinkForTesting({});
+        control<TMaskEdit>("Portes")->setText(QStringLiteral("   "));
+        auto* iniciar = control<TBitBtn>("iniciar");
+        auto* check = control<QCheckBox>("verdondeesta");
+        const auto act = [](QWidget* target, const QString& action) {
+            QAccessible::queryAccessibleInterface(target)->actionInterface()->doAction(action);
+        };
+        // A press shows the button down until its click has been handled or refused; under a
+        // second box, that is the time it is open.
+        int step = 0;
+        // Polls from whichever event loop runs: the box's own, or that of a box over it.
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (step == 0 && box) {
+                act(check, QAccessibleActionInterface::toggleAction());
+                act(iniciar, QAccessibleActionInterface::pressAction());
+                step = 1;
+            } else if ((step == 1 || step == 2) && !iniciar->isDown()) {
+                if (step == 1)
+                    act(iniciar, QAccessibleActionInterface::pressAction());
+                ++step;
+            } else if (step == 3 && box) {
+                box->close();
+            }
+        });
+        driver.start(10);
+        key(Qt::Key_Return);
+        driver.stop();
+        ErrorBox::setSinkForTesting([this](const QString& message) { errors << message; });
+        qApp->removeEventFilter(&boxes);
+        QCOMPARE(step, 3);
+        QCOMPARE(boxes.shown, 1);
+        QVERIFY(!check->isChecked());
+        verifyPhase(Phase::setup);
     }
 
     void closesWithoutAQuestionInEveryPhase()

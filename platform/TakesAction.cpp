@@ -1,0 +1,10 @@
+#include "platform/TakesAction.h"
+
+#include <QApplication>
+#include <QWidget>
+
+bool takesAction(const QWidget& control)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return control.isVisible() && control.isEnabled() && (!modal || modal == control.window());
+}
