@@ -249,7 +249,8 @@ def holds_its_size(game, desktop, keeps_place=True):
                         and "MAXIMIZED" not in run("xprop", "-id", window, "_NET_WM_STATE")
                         and "FULLSCREEN" not in run("xprop", "-id", window, "_NET_WM_STATE"))
         what = f"asked for {state}" if state else "resized to 600 x 500 by a client"
-        check(back, f"{desktop}: {what}, it keeps its size and place {client} "
+        kept = "size and place" if keeps_place else "size"
+        check(back, f"{desktop}: {what}, it keeps its {kept} {client} "
                     f"(is {window_geometry(window)[0]})")
     game.screenshot(f"resized-{desktop}.png")
 
