@@ -362,6 +362,20 @@ private slots:
         QVERIFY(!svg.contains(u"(N-1)/N<"));
     }
 
+    // Naming the game's own host changes nothing: the same bytes as a run without it.
+    void theGamesHostIsTheDefault()
+    {
+        const QStringList run {
+            "--puertas", "3,10", "--partidas", "50000", "--semilla", "9", "--csv", "-"};
+        const Run plain = simulator(run);
+        const Run named = simulator(run + QStringList {"--presentador", "sabe"});
+        QCOMPARE(plain.status, 0);
+        QCOMPARE(named.out, plain.out);
+        QCOMPARE(named.err, plain.err);
+        QVERIFY(!plain.err.contains(u"Presentador"));
+        QVERIFY(!plain.out.contains(u"estropeadas"));
+    }
+
     void helpNamesTheVariants()
     {
         const Run run = simulator({"--help"});
