@@ -42,15 +42,20 @@ QColor expectedColourOf(Strategy strategy, bool convergence)
     return convergence ? colourOf(strategy) : colourOf(strategy).darker(170);
 }
 
-QString expectedFormula(Strategy strategy)
+// The expected rate with this host, as a formula in N.
+QString expectedFormula(Strategy strategy, const Simulation::Host& host)
 {
+    if (!host.knows)
+        return QStringLiteral("1/2");
+    const QString change = host.opens == 0 ? QStringLiteral("(N-1)/N")
+                                           : QStringLiteral("(N-1)/(N(N-%1))").arg(host.opens + 1);
     switch (strategy) {
     case Strategy::keep:
         return QStringLiteral("1/N");
     case Strategy::switchDoor:
-        return QStringLiteral("(N-1)/N");
+        return change;
     case Strategy::random:
-        return QStringLiteral("1/2");
+        return host.opens == 0 ? QStringLiteral("1/2") : QStringLiteral("(1/N + %1)/2").arg(change);
     }
     return {};
 }
@@ -92,15 +97,17 @@ public:
         p_.setRenderHint(QPainter::Antialiasing);
         p_.fillRect(QRect(QPoint(0, 0), size_), Qt::white);
         std::vector<Strategy> strategies;
+        Simulation::Host host;
         if (!panels.empty()) {
             for (const auto& tally : panels.front().tallies)
                 strategies.push_back(tally.strategy);
+            host = panels.front().tallies.front().host;
         }
         const bool convergence = request_.kind == ChartKind::convergence;
         int top
             = heading(convergence ? QStringLiteral("Tasa de aciertos según avanzan las partidas")
                                   : QStringLiteral("Tasa de aciertos según el número de puertas"));
-        top = legend(strategies, top, convergence);
+        top = legend(strategies, host, top, convergence);
         const QRect area(7 * unit_, top, size_.width() - 7 * unit_ - 7 * unit_,
             size_.height() - top - 4 * unit_);
         if (convergence)
@@ -159,7 +166,8 @@ private:
 
     // One legend for the whole chart, in a strip of its own above the plots, so that it covers
     // nothing; its items flow over as many rows as they need. Returns where the plots begin.
-    int legend(const std::vector<Strategy>& strategies, int top, bool convergence)
+    int legend(const std::vector<Strategy>& strategies, const Simulation::Host& host, int top,
+        bool convergence)
     {
         struct Item {
             Swatch kind;
@@ -172,7 +180,7 @@ private:
             rows.push_back({{convergence || !markers_ ? Swatch::solid : Swatch::marker,
                                 colourOf(strategy), name + QStringLiteral(", observada")},
                 {Swatch::dashed, expectedColourOf(strategy, convergence),
-                    name + QStringLiteral(", esperada ") + expectedFormula(strategy)},
+                    name + QStringLiteral(", esperada ") + expectedFormula(strategy, host)},
                 {Swatch::band, bandOf(strategy),
                     convergence ? QStringLiteral("banda del 95 % alrededor de lo esperado")
                                 : QStringLiteral("intervalo del 95 % de lo observado")}});
@@ -435,7 +443,9 @@ private:
             // The expected curve, through every door count of the span.
             const Simulation::Host host = panels.front().tallies[k].host;
             QPainterPath expected;
-            for (auto doors = static_cast<std::int32_t>(std::ceil(low)); doors <= high; ++doors) {
+            for (auto doors
+                 = std::max(static_cast<std::int32_t>(std::ceil(low)), host.fewestDoors());
+                 doors <= high; ++doors) {
                 const QPointF at(
                     xOf(doors), yOf(plot, Simulation::expectedRate(strategy, doors, host)));
                 if (expected.elementCount() == 0)

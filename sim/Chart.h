@@ -17,7 +17,8 @@ struct ChartPanel {
 // convergence: the running success rate of each strategy against the games played, on a
 // logarithmic axis, with the expected rate and the 95 % band a fair run stays in, one panel per
 // door count. doors: the final success rate against the number of doors, observed with its 95 %
-// interval beside the expected curves 1/N and (N-1)/N, readable for any number of door counts.
+// interval beside the expected curves (1/N and (N-1)/N with the game's host), readable for any
+// number of door counts.
 enum class ChartKind { convergence, doors };
 
 // More door counts than this do not fit as convergence panels.

@@ -95,7 +95,7 @@ int editDistance(const QString& a, const QString& b)
 }
 
 const QStringList withValue {"--puertas", "--partidas", "--estrategia", "--eleccion", "--semilla",
-    "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano"};
+    "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano", "--presentador", "--abre"};
 const QStringList flags {"--csv-regional", "--ayuda", "--help", "--version"};
 
 QString unknown(const QString& name)
@@ -182,6 +182,16 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
             if (word != u"azar" && !door)
                 return wrong(name, value, QStringLiteral("se admite un número de puerta o azar"));
             options.chosenDoor = door ? static_cast<std::int32_t>(*door) : 0;
+        } else if (name == u"--presentador") {
+            if (word != u"sabe" && word != u"no-sabe")
+                return wrong(name, value, QStringLiteral("se admite sabe o no-sabe"));
+            options.host.knows = word == u"sabe";
+        } else if (name == u"--abre") {
+            const auto opens = wholeNumber(value, 1, maxDoors - 2);
+            if (!opens)
+                return wrong(
+                    name, value, QStringLiteral("se admite un número de puertas de 1 a N-2"));
+            options.host.opens = static_cast<std::int32_t>(*opens);
         } else if (name == u"--semilla") {
             bool ok = false;
             const quint64 seed = value.toULongLong(&ok);
@@ -240,6 +250,23 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
     }
     if (options.csv.isEmpty() && options.regionalCsv)
         options.notes << QStringLiteral("--csv-regional no cambia nada sin --csv");
+    if (!options.host.knows && options.host.opens > 0)
+        return QStringLiteral("trivanel-sim: --abre solo vale con el presentador que sabe");
+    for (std::int32_t doors : options.doors) {
+        if (doors >= options.host.fewestDoors())
+            continue;
+        if (doors == 2) {
+            return QStringLiteral("trivanel-sim: %1 no vale con 2 puertas: no queda ninguna "
+                                  "puerta que abrir")
+                .arg(options.host.knows ? QStringLiteral("--abre %1").arg(options.host.opens)
+                                        : QStringLiteral("--presentador no-sabe"));
+        }
+        return QStringLiteral("trivanel-sim: --abre %1 no vale con %2 puertas: el "
+                              "presentador abre de 1 a %3")
+            .arg(options.host.opens)
+            .arg(doors)
+            .arg(doors - 2);
+    }
     return options;
 }
 
@@ -259,6 +286,11 @@ QString helpText()
         "                         aciertos suman las partidas (por omisión ambas)\n"
         "  --eleccion N|azar      la puerta que nombra el jugador, fija o al azar en cada partida\n"
         "                         (por omisión azar)\n"
+        "  --presentador P        sabe (el del juego) o no-sabe: abre al azar N-2 de las otras\n"
+        "                         puertas, y si abre la del coche la partida se estropea y no\n"
+        "                         cuenta (por omisión sabe)\n"
+        "  --abre K               el presentador que sabe abre solo K puertas, de 1 a N-2; quien\n"
+        "                         cambia coge al azar una de las N-1-K otras cerradas\n"
         "  --semilla S            la misma semilla da la misma salida en cualquier máquina y con\n"
         "                         cualquier número de hilos; sin ella se siembra del reloj y se\n"
         "                         muestra la semilla usada\n"
@@ -284,7 +316,8 @@ QString helpText()
         "La tabla da, por número de puertas y estrategia, las partidas, los aciertos, la tasa\n"
         "como la escribe el juego, la tasa esperada (1/N quedándose, (N-1)/N cambiando, 1/2 al\n"
         "azar), el intervalo del 95 % alrededor de la tasa observada y a cuántas desviaciones\n"
-        "típicas está la observación de lo esperado.\n"
+        "típicas está la observación de lo esperado; con otro presentador, lo esperado con él,\n"
+        "sobre las partidas que no estropea.\n"
         "\n"
         "Ctrl+C (o las señales TERM y HUP) detiene la simulación, y la tabla, el CSV y el\n"
         "gráfico muestran lo jugado hasta entonces.\n"

@@ -19,6 +19,7 @@ struct Options {
     std::vector<Simulation::Strategy> strategies {
         Simulation::Strategy::keep, Simulation::Strategy::switchDoor};
     std::int32_t chosenDoor = 0; // 0: drawn each game
+    Simulation::Host host;
     std::optional<std::uint64_t> seed;
     int threads = 0; // 0: every core
     QString csv; // "-": standard output

@@ -63,12 +63,46 @@ QString strategyName(Simulation::Strategy strategy)
     return {};
 }
 
+QString hostSentence(const Simulation::Host& host)
+{
+    if (!host.knows)
+        return QStringLiteral("Presentador que no sabe: abre N-2 puertas al azar; si abre la del "
+                              "coche, la partida se estropea y no cuenta.\n");
+    if (host.opens > 0)
+        return QStringLiteral("Presentador que sabe y abre solo %1: quien cambia coge al azar "
+                              "otra de las que quedan cerradas.\n")
+            .arg(host.opens == 1 ? QStringLiteral("1 puerta")
+                                 : QStringLiteral("%1 puertas").arg(host.opens));
+    return {};
+}
+
+QString hostCaption(const Simulation::Host& host)
+{
+    if (!host.knows)
+        return QStringLiteral("presentador que no sabe, sin las partidas estropeadas");
+    if (host.opens > 0)
+        return host.opens == 1 ? QStringLiteral("el presentador abre 1 puerta")
+                               : QStringLiteral("el presentador abre %1 puertas").arg(host.opens);
+    return {};
+}
+
+namespace {
+
+bool anySpoils(const std::vector<ReportRow>& rows)
+{
+    return std::any_of(
+        rows.begin(), rows.end(), [](const ReportRow& row) { return !row.host.knows; });
+}
+
+} // namespace
+
 // Wilson's interval, which stays inside 0..1 and is sound also for rates near either end.
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
 {
     const auto n = static_cast<double>(tally.played);
     const double p = Simulation::expectedRate(tally.strategy, doors, tally.host);
-    ReportRow row {doors, tally.strategy, tally.played, tally.won, p, 0, 1, 0};
+    ReportRow row {
+        doors, tally.strategy, tally.played, tally.won, p, 0, 1, 0, tally.host, tally.spoiled};
     if (tally.played == 0)
         return row;
     const double observed = static_cast<double>(tally.won) / n;
@@ -89,6 +123,9 @@ QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
     std::vector<QStringList> lines {{QStringLiteral("Puertas"), QStringLiteral("Estrategia"),
         QStringLiteral("Partidas"), QStringLiteral("Aciertos"), QStringLiteral("Tasa del juego"),
         QStringLiteral("Esperada"), QStringLiteral("IC 95 %"), QStringLiteral("Desviaciones")}};
+    const bool spoils = anySpoils(rows);
+    if (spoils)
+        lines.front().insert(3, QStringLiteral("Estropeadas"));
     for (const ReportRow& row : rows) {
         lines.push_back({QString::number(row.doors), strategyName(row.strategy),
             QString::number(row.played), QString::number(row.won),
@@ -97,6 +134,17 @@ QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
             percent(row.low, decimals, separator) + QStringLiteral(" a ")
                 + percent(row.high, decimals, separator),
             signedNumber(row.deviations, separator)});
+        if (spoils) {
+            // With the share of all games dealt, beside what the host was expected to spoil.
+            const auto dealt = static_cast<double>(row.played + row.spoiled);
+            lines.back().insert(3,
+                QStringLiteral("%1 (%2; esperadas %3)")
+                    .arg(row.spoiled)
+                    .arg(percent(dealt > 0 ? static_cast<double>(row.spoiled) / dealt : 0, decimals,
+                             separator),
+                        percent(Simulation::expectedSpoiled(row.doors, row.host), decimals,
+                            separator)));
+        }
     }
     std::vector<qsizetype> widths(static_cast<std::size_t>(lines.front().size()), 0);
     for (const QStringList& line : lines) {
@@ -124,25 +172,27 @@ CsvFormat CsvFormat::regional(const QString& decimalSymbol)
 
 QString csvText(const std::vector<ReportRow>& rows, const CsvFormat& format)
 {
-    QString text
-        = QStringList {QStringLiteral("puertas"), QStringLiteral("estrategia"),
-              QStringLiteral("partidas"), QStringLiteral("aciertos"), QStringLiteral("tasa"),
-              QStringLiteral("esperada"), QStringLiteral("ic95_inferior"),
-              QStringLiteral("ic95_superior"), QStringLiteral("desviaciones")}
-              .join(format.field)
-        + u'\n';
+    const bool spoils = anySpoils(rows);
+    QStringList header {QStringLiteral("puertas"), QStringLiteral("estrategia"),
+        QStringLiteral("partidas"), QStringLiteral("aciertos"), QStringLiteral("tasa"),
+        QStringLiteral("esperada"), QStringLiteral("ic95_inferior"),
+        QStringLiteral("ic95_superior"), QStringLiteral("desviaciones")};
+    if (spoils)
+        header.insert(3, QStringLiteral("estropeadas"));
+    QString text = header.join(format.field) + u'\n';
     const auto number = [&](double value, int decimals) {
         return plain(value, decimals).replace(u'.', format.decimal);
     };
     for (const ReportRow& row : rows) {
         const double rate
             = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
-        text += QStringList {QString::number(row.doors), strategyName(row.strategy),
-                    QString::number(row.played), QString::number(row.won), number(rate, 10),
-                    number(row.expected, 10), number(row.low, 10), number(row.high, 10),
-                    number(row.deviations, 4)}
-                    .join(format.field)
-            + u'\n';
+        QStringList fields {QString::number(row.doors), strategyName(row.strategy),
+            QString::number(row.played), QString::number(row.won), number(rate, 10),
+            number(row.expected, 10), number(row.low, 10), number(row.high, 10),
+            number(row.deviations, 4)};
+        if (spoils)
+            fields.insert(3, QString::number(row.spoiled));
+        text += fields.join(format.field) + u'\n';
     }
     return text;
 }

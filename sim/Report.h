@@ -21,14 +21,21 @@ struct ReportRow {
     double low;
     double high;
     double deviations;
+    Simulation::Host host {};
+    std::int64_t spoiled = 0;
 };
 
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally);
 
 QString strategyName(Simulation::Strategy strategy);
 
+// What a variant host does, said before the table, and in a few words for a chart's caption;
+// nothing for the game's own host.
+QString hostSentence(const Simulation::Host& host);
+QString hostCaption(const Simulation::Host& host);
+
 // The table for people, its rates written with the regional decimal separator; the observed
-// rate is written as the game writes it.
+// rate is written as the game writes it. Spoiled games get a column where a host spoils any.
 QString tableText(const std::vector<ReportRow>& rows, const QString& separator);
 
 // How the CSV separates fields and writes decimals: by default "," and "." whatever the locale,

@@ -19,6 +19,8 @@ struct Host {
     std::int32_t opens = 0; // a knowing host's doors; 0: every door but one
 
     bool isTheGames() const { return knows && opens == 0; }
+    // The fewest doors that leave this host a door to open and one to switch to.
+    std::int32_t fewestDoors() const { return !knows ? 3 : opens + 2; }
 };
 
 // Shared by a run and whoever watches it: the games played so far, and a request to stop, after

@@ -103,6 +103,8 @@ QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& pane
     QString caption = QStringLiteral("%1 por número de puertas, semilla %2")
                           .arg(gamesText(options.games))
                           .arg(seed);
+    if (!options.host.isTheGames())
+        caption += QStringLiteral(", ") + hostCaption(options.host);
     if (!interruption.isEmpty())
         caption += QStringLiteral("; ") + interruption;
     return chartImage({kind, QFileInfo(options.chart).suffix().toLower() == u"svg",
@@ -172,8 +174,8 @@ int runSimulator(int argc, char** argv)
             if (progress.stop)
                 break;
             auto tallies = Simulation::run({doors, options.games, options.strategies,
-                options.chosenDoor, seed, threads, {}, &progress});
-            played += tallies.front().played;
+                options.chosenDoor, seed, threads, options.host, &progress});
+            played += tallies.front().played + tallies.front().spoiled;
             for (const auto& tally : tallies)
                 rows.push_back(reportRow(doors, tally));
             panels.push_back({doors, std::move(tallies)});
@@ -186,7 +188,8 @@ int runSimulator(int argc, char** argv)
     const QString separator = regionalSeparator();
     // With the CSV on standard output, nothing else goes there.
     Stream& tableStream = options.csv == u"-" ? err : out;
-    tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + tableText(rows, separator));
+    tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + hostSentence(options.host)
+        + tableText(rows, separator));
     if (signal != 0)
         tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played)));
 
