@@ -30,12 +30,24 @@ void preferX11()
     chosenHere = true;
 }
 
+// Qt 6.4 joins the accessibility bus only if it says accessibility is on when the game starts
+// (or when the bus itself starts later), and never looks again: a screen reader started after
+// the game would find nothing. Neither QAccessible::setActive(true) nor anything else public
+// brings the bridge up later, so it comes up at start, as GTK programs do; with nobody
+// listening, it stays quiet.
+void stayReachableByScreenReaders()
+{
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
 } // namespace
 
 void QtEnvironment::prepare()
 {
     leaveScalingToTheLayout();
     preferX11();
+    stayReachableByScreenReaders();
 }
 
 bool QtEnvironment::platformChosenHere()

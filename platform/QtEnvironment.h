@@ -4,7 +4,7 @@
 namespace QtEnvironment {
 
 // Keeps Qt's own scaling out of the layout's way and prefers X11 to Wayland, unless the user
-// has chosen either himself.
+// has chosen either himself; keeps the game reachable by a screen reader started later.
 void prepare();
 
 // Whether QT_QPA_PLATFORM was set by prepare() rather than by the user.
