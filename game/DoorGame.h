@@ -86,9 +86,10 @@ inline TDoorGame::Deal TDoorGame::DealFor(
     deal.carDoor = random.RandomBelow(doorCount) + 1;
     deal.hostDoor = deal.carDoor;
     if (chosenDoor == deal.carDoor) {
+        // Neither the car's door nor the player's, which are one door here.
         do
             deal.hostDoor = random.RandomBelow(doorCount) + 1;
-        while (deal.hostDoor == deal.carDoor || deal.hostDoor == chosenDoor);
+        while (deal.hostDoor == deal.carDoor);
     }
     return deal;
 }
