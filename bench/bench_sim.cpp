@@ -1,75 +1,280 @@
-// The simulator's speed: games per second per core at 3, 20 and 999 doors, with one thread
-// and with every core, against the floor of one bare generator draw measured in the same run.
-// With the player's door fixed a game needs 1 + 1/(N-1) draws on average; one more when the
-// door is drawn. Figures and ratios only.
+// The simulator's speed on one thread against two references built here: a tuned scalar loop
+// that plays the same games (the same generator and seeds, Lemire's bounded draw, the host's
+// door drawn only when the player named the car's door, every state in a local), and the floor
+// of bare generator draws. Then two threads against one. The machine is shared, so each row is
+// measured in rounds of simulator, tuned loop, floor, floor, tuned loop, simulator, and the
+// ratios are taken within a round; the table gives their medians. Figures and ratios only.
 #include "game/RandomSource.h"
 #include "sim/Simulation.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
-#include <functional>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// The best of three runs: this machine shares its cores, and the best run is the one least
-// disturbed.
-double seconds(const std::function<void()>& work)
-{
-    double best = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+using Simulation::Strategy;
+
+enum class Settled { keep, switchDoor, both };
+
+struct Wins {
+    std::int64_t keep = 0;
+    std::int64_t switchDoor = 0;
+};
+
+// xoshiro256** in four named locals.
+struct Xoshiro {
+    std::uint64_t s0, s1, s2, s3;
+
+    explicit Xoshiro(std::uint64_t seed)
+        : s0(splitmix64(seed))
+        , s1(splitmix64(seed))
+        , s2(splitmix64(seed))
+        , s3(splitmix64(seed))
+    {
     }
-    return best;
+
+    std::uint64_t next()
+    {
+        const std::uint64_t result = std::rotl(s1 * 5, 7) * 9;
+        const std::uint64_t t = s1 << 17U;
+        s2 ^= s0;
+        s3 ^= s1;
+        s1 ^= s2;
+        s0 ^= s3;
+        s2 ^= t;
+        s3 = std::rotl(s3, 45);
+        return result;
+    }
+
+    std::uint32_t below(std::uint32_t bound)
+    {
+        std::uint64_t product = (next() >> 32U) * bound;
+        if (static_cast<std::uint32_t>(product) < bound) {
+            const std::uint32_t threshold = (0U - bound) % bound;
+            while (static_cast<std::uint32_t>(product) < threshold)
+                product = (next() >> 32U) * bound;
+        }
+        return static_cast<std::uint32_t>(product >> 32U);
+    }
+};
+
+std::uint64_t mix(std::uint64_t x)
+{
+    return splitmix64(x);
 }
 
-double drawsPerSecond()
+// The simulator's games, share by share from the simulator's seeds, so both tally the same.
+// Keeping wins exactly when the car is behind the named door, switching exactly otherwise;
+// the host's door is drawn then only to keep the generator where the rules leave it.
+template <bool doorDrawn, Settled settled>
+Wins tunedLoop(std::uint32_t doors, std::uint32_t fixedDoor, std::int64_t games, std::uint64_t seed)
 {
-    auto random = RandomSource::fromSeed(1);
-    constexpr std::int64_t draws = 200'000'000;
+    Wins wins;
+    const std::uint64_t doorSeed = mix(seed ^ mix(doors));
+    for (std::int64_t first = 0, share = 0; first < games;
+         first += Simulation::shareSize, ++share) {
+        const std::uint64_t shareSeed = mix(doorSeed + static_cast<std::uint64_t>(share));
+        Xoshiro dealer(shareSeed);
+        Xoshiro player(mix(shareSeed ^ 0x5bd1e995U));
+        std::int64_t named = 0;
+        const std::int64_t count = std::min(Simulation::shareSize, games - first);
+        for (std::int64_t game = 0; game < count; ++game) {
+            const std::uint32_t chosen = doorDrawn ? player.below(doors) : fixedDoor - 1;
+            const std::uint32_t car = dealer.below(doors);
+            if (car == chosen) {
+                ++named;
+                while (dealer.below(doors) == car) { }
+            }
+        }
+        if (settled != Settled::switchDoor)
+            wins.keep += named;
+        if (settled != Settled::keep)
+            wins.switchDoor += count - named;
+    }
+    return wins;
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <class Work> double secondsOf(Work&& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string load()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+std::vector<Strategy> strategiesOf(Settled settled)
+{
+    switch (settled) {
+    case Settled::keep:
+        return {Strategy::keep};
+    case Settled::switchDoor:
+        return {Strategy::switchDoor};
+    case Settled::both:
+        return {Strategy::keep, Strategy::switchDoor};
+    }
+    return {};
+}
+
+Wins winsOf(const std::vector<Simulation::Tally>& tallies)
+{
+    Wins wins;
+    for (const auto& tally : tallies)
+        (tally.strategy == Strategy::keep ? wins.keep : wins.switchDoor) = tally.won;
+    return wins;
+}
+
+constexpr std::int64_t games = 24 * Simulation::shareSize;
+// Read afresh by every run, so the compiler cannot fold two runs of the tuned loop into one.
+volatile std::uint64_t seed = 7;
+constexpr int rounds = 5;
+
+struct Row {
+    std::int32_t doors;
+    Settled settled;
+    bool doorDrawn;
+};
+
+template <bool doorDrawn, Settled settled> Wins tuned(std::int32_t doors)
+{
+    return tunedLoop<doorDrawn, settled>(static_cast<std::uint32_t>(doors), 1, games, seed);
+}
+
+Wins tunedFor(const Row& row)
+{
+    if (row.doorDrawn) {
+        switch (row.settled) {
+        case Settled::keep:
+            return tuned<true, Settled::keep>(row.doors);
+        case Settled::switchDoor:
+            return tuned<true, Settled::switchDoor>(row.doors);
+        case Settled::both:
+            return tuned<true, Settled::both>(row.doors);
+        }
+    }
+    switch (row.settled) {
+    case Settled::keep:
+        return tuned<false, Settled::keep>(row.doors);
+    case Settled::switchDoor:
+        return tuned<false, Settled::switchDoor>(row.doors);
+    case Settled::both:
+        return tuned<false, Settled::both>(row.doors);
+    }
+    return {};
+}
+
+Simulation::Request requestFor(const Row& row, int threads)
+{
+    return {row.doors, games, strategiesOf(row.settled), row.doorDrawn ? 0 : 1, seed, threads};
+}
+
+// The generator alone, once per game of a row.
+double floorSeconds()
+{
+    RandomGenerator generator(seed + 1);
     std::uint64_t sink = 0;
-    const double took = seconds([&] {
-        for (std::int64_t i = 0; i < draws; ++i)
-            sink += random.next();
+    const double took = secondsOf([&] {
+        for (std::int64_t i = 0; i < games; ++i)
+            sink += generator.next();
     });
-    std::printf("(draw checksum %llu)\n", static_cast<unsigned long long>(sink & 0xff));
-    return draws / took;
+    if (sink == 42) // never: keeps the draws from being optimised away
+        std::puts("");
+    return took;
+}
+
+// Draws a game needs on average: the car's door, the host's door by rejection for the 1 in N
+// player who named the car's (N / (N - 1) tries), and the player's door when it is drawn.
+// "ambas" deals once, so it needs no more than one strategy.
+double drawsPerGame(const Row& row)
+{
+    return 1.0 + 1.0 / (row.doors - 1) + (row.doorDrawn ? 1.0 : 0.0);
 }
 
 } // namespace
 
 int main()
 {
-    using Simulation::Strategy;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // rows as they are measured
+    const char* names[] = {"quedarse", "cambiar", "ambas"};
+    std::printf("load before: %s; %lld games a run, %d rounds a row\n", load().c_str(),
+        static_cast<long long>(games), rounds);
+    std::printf("%-6s %-9s %-6s %10s %10s %12s %12s %13s %8s\n", "doors", "strategy", "door",
+        "sim ns/g", "tuned ns/g", "sim/tuned", "draws/game", "cost (draws)", "same");
+    std::vector<Row> rows;
+    for (std::int32_t doors : {3, 20, 999})
+        for (Settled settled : {Settled::keep, Settled::switchDoor, Settled::both})
+            for (bool drawn : {false, true})
+                rows.push_back({doors, settled, drawn});
+
+    double worst = 1e300;
+    for (const Row& row : rows) {
+        const Simulation::Request request = requestFor(row, 1);
+        std::vector<double> ratio, cost, simNs, tunedNs;
+        bool same = true;
+        for (int round = 0; round < rounds; ++round) {
+            Wins simWins, tunedWins;
+            const double a1 = secondsOf([&] { simWins = winsOf(Simulation::run(request)); });
+            const double b1 = secondsOf([&] { tunedWins = tunedFor(row); });
+            const double f = floorSeconds() + floorSeconds();
+            const double b2 = secondsOf([&] { tunedWins = tunedFor(row); });
+            const double a2 = secondsOf([&] { simWins = winsOf(Simulation::run(request)); });
+            same = same && simWins.keep == tunedWins.keep
+                && simWins.switchDoor == tunedWins.switchDoor;
+            const double simulator = (a1 + a2) / 2;
+            const double reference = (b1 + b2) / 2;
+            ratio.push_back(reference / simulator);
+            cost.push_back(simulator / (f / 2));
+            simNs.push_back(simulator / games * 1e9);
+            tunedNs.push_back(reference / games * 1e9);
+        }
+        const double r = median(ratio);
+        worst = std::min(worst, r);
+        std::printf("%-6d %-9s %-6s %10.2f %10.2f %12.2f %12.3f %13.2f %8s\n", row.doors,
+            names[static_cast<int>(row.settled)], row.doorDrawn ? "azar" : "1", median(simNs),
+            median(tunedNs), r, drawsPerGame(row), median(cost), same ? "yes" : "NO");
+    }
+    std::printf("lowest sim/tuned: %.2f; load after: %s\n\n", worst, load().c_str());
+
     const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    const double draw = drawsPerSecond();
-    std::printf("bare draws per second, one core: %.3g\n\n", draw);
-    std::printf("%-6s %-24s %14s %14s %12s %10s\n", "doors", "strategy, door", "games/s 1 th",
-        "games/s/core", "1 th/floor", "all/1 th");
-    struct Case {
-        const char* name;
-        std::vector<Strategy> strategies;
-        std::int32_t chosen;
-    };
-    const Case cases[] = {{"cambiar, fixed door", {Strategy::switchDoor}, 1},
-        {"ambas, door drawn", {Strategy::keep, Strategy::switchDoor}, 0}};
+    std::printf(
+        "two threads against one (games/s), %d cores; load before: %s\n", cores, load().c_str());
+    std::printf("%-6s %-9s %-6s %12s\n", "doors", "strategy", "door", "2 th/1 th");
     for (std::int32_t doors : {3, 20, 999}) {
-        for (const Case& c : cases) {
-            const std::int64_t games = 50'000'000;
-            const double one = games / seconds([&] {
-                Simulation::run({doors, games, c.strategies, c.chosen, 7, 1});
-            });
-            const double all = games / seconds([&] {
-                Simulation::run({doors, games, c.strategies, c.chosen, 7, cores});
-            });
-            const double drawsPerGame = 1.0 + 1.0 / (doors - 1) + (c.chosen == 0 ? 1.0 : 0.0);
-            std::printf("%-6d %-24s %14.3g %14.3g %12.2f %10.2f\n", doors, c.name, one, all / cores,
-                one / (draw / drawsPerGame), all / one);
+        for (const Row row :
+            {Row {doors, Settled::switchDoor, false}, Row {doors, Settled::both, true}}) {
+            std::vector<double> ratio;
+            for (int round = 0; round < rounds; ++round) {
+                const double one1 = secondsOf([&] { Simulation::run(requestFor(row, 1)); });
+                const double two1 = secondsOf([&] { Simulation::run(requestFor(row, 2)); });
+                const double two2 = secondsOf([&] { Simulation::run(requestFor(row, 2)); });
+                const double one2 = secondsOf([&] { Simulation::run(requestFor(row, 1)); });
+                ratio.push_back((one1 + one2) / (two1 + two2));
+            }
+            std::printf("%-6d %-9s %-6s %12.2f\n", row.doors, names[static_cast<int>(row.settled)],
+                row.doorDrawn ? "azar" : "1", median(ratio));
         }
     }
-    std::printf("\ncores: %d\n", cores);
+    std::printf("load after: %s\n", load().c_str());
 }

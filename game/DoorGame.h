@@ -20,6 +20,27 @@ public:
         std::int32_t finalDoor;
     };
 
+    // One dealt game: where the car is and which door the host leaves closed.
+    struct Deal {
+        std::int32_t carDoor = 0;
+        std::int32_t hostDoor = 0;
+
+        std::int32_t FinalDoor(std::int32_t chosenDoor, bool takesHostDoor) const
+        {
+            return takesHostDoor ? hostDoor : chosenDoor;
+        }
+        bool Wins(std::int32_t chosenDoor, bool takesHostDoor) const
+        {
+            return FinalDoor(chosenDoor, takesHostDoor) == carDoor;
+        }
+    };
+
+    // The deal for a player who named chosenDoor (1..doorCount), drawn from random: the rule
+    // HostDiscards plays, open to a loop of many games that keeps its own generator (any type
+    // with RandomBelow) in registers.
+    template <class Random>
+    static Deal DealFor(std::int32_t doorCount, std::int32_t chosenDoor, Random& random);
+
     TDoorGame() = default;
     explicit TDoorGame(RandomSource random);
 
@@ -36,8 +57,8 @@ public:
     void SetTalliesForTesting(std::int32_t played, std::int32_t won);
 
     std::int32_t DoorCount() const { return doorCount_; }
-    std::int32_t CarDoor() const { return carDoor_; }
-    std::int32_t HostDoor() const { return hostDoor_; }
+    std::int32_t CarDoor() const { return deal_.carDoor; }
+    std::int32_t HostDoor() const { return deal_.hostDoor; }
     std::int32_t GamesPlayed() const { return gamesPlayed_; }
     std::int32_t GamesWon() const { return gamesWon_; }
 
@@ -48,8 +69,7 @@ private:
     std::string decimalSeparator_ = ".";
     bool doorRevealed_ = false;
     std::int32_t doorCount_ = 0;
-    std::int32_t carDoor_ = 0;
-    std::int32_t hostDoor_ = 0;
+    Deal deal_;
     std::int32_t gamesPlayed_ = 0;
     std::int32_t gamesWon_ = 0;
 };
@@ -58,31 +78,40 @@ private:
 
 // The host's door keeps the car whenever the player missed it; only a player who named the
 // car's door sees a door drawn at random among the others.
+template <class Random>
+inline TDoorGame::Deal TDoorGame::DealFor(
+    std::int32_t doorCount, std::int32_t chosenDoor, Random& random)
+{
+    Deal deal;
+    deal.carDoor = random.RandomBelow(doorCount) + 1;
+    deal.hostDoor = deal.carDoor;
+    if (chosenDoor == deal.carDoor) {
+        // Neither the car's door nor the player's, which are one door here.
+        do
+            deal.hostDoor = random.RandomBelow(doorCount) + 1;
+        while (deal.hostDoor == deal.carDoor);
+    }
+    return deal;
+}
+
 inline bool TDoorGame::HostDiscards(std::int32_t chosenDoor)
 {
     if (chosenDoor > doorCount_ || chosenDoor < 1)
         return false;
-    carDoor_ = random_.RandomBelow(doorCount_) + 1;
-    if (chosenDoor != carDoor_) {
-        hostDoor_ = carDoor_;
-    } else {
-        do
-            hostDoor_ = random_.RandomBelow(doorCount_) + 1;
-        while (hostDoor_ == carDoor_ || hostDoor_ == chosenDoor);
-    }
+    deal_ = DealFor(doorCount_, chosenDoor, random_);
     doorRevealed_ = true;
     return true;
 }
 
 inline TDoorGame::Outcome TDoorGame::Settle(std::int32_t chosenDoor, bool takesHostDoor)
 {
-    const std::int32_t finalDoor = takesHostDoor ? hostDoor_ : chosenDoor;
+    const std::int32_t finalDoor = deal_.FinalDoor(chosenDoor, takesHostDoor);
     // Without a dealt game there is nothing to win: the call counts nothing and reports a loss,
     // so a stray call can neither inflate the tallies nor settle one deal twice.
     if (!doorRevealed_)
         return {false, finalDoor};
     doorRevealed_ = false;
-    const bool won = finalDoor == carDoor_;
+    const bool won = deal_.Wins(chosenDoor, takesHostDoor);
     if (gamesPlayed_ == MaxGames)
         return {won, finalDoor};
     ++gamesPlayed_;

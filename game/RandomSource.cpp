@@ -20,6 +20,12 @@ std::uint64_t splitmix64(std::uint64_t& state)
     return z ^ (z >> 31U);
 }
 
+RandomGenerator::RandomGenerator(std::uint64_t seed)
+{
+    for (auto& word : state_)
+        word = splitmix64(seed);
+}
+
 RandomSource::RandomSource()
     : RandomSource(SeedClock(clockTicks))
 {
@@ -38,11 +44,5 @@ RandomSource RandomSource::fromSeed(std::uint64_t seed)
 
 void RandomSource::Reseed()
 {
-    seed(clock_());
-}
-
-void RandomSource::seed(std::uint64_t value)
-{
-    for (auto& word : state_)
-        word = splitmix64(value);
+    generator_ = RandomGenerator(clock_());
 }

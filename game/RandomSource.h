@@ -8,6 +8,22 @@
 // One step of splitmix64 over state: an output unrelated to nearby states, for seeding.
 std::uint64_t splitmix64(std::uint64_t& state);
 
+// xoshiro256** with Lemire's bounded draw, as a plain value: a loop of many games copies it
+// into a local so its state stays in registers, and puts it back afterwards.
+class RandomGenerator {
+public:
+    // The four words of state from splitmix64 over the seed.
+    explicit RandomGenerator(std::uint64_t seed = 0);
+
+    // Uniform over 0..n-1, for n of 2 or more, with no modulo bias.
+    std::int32_t RandomBelow(std::int32_t n);
+    // One raw 64-bit output.
+    std::uint64_t next();
+
+private:
+    std::array<std::uint64_t, 4> state_ = {};
+};
+
 // The game's only source of chance. Production seeds it from a high-resolution clock; tests
 // hand it a fixed seed so a whole run of games replays exactly, and read how many numbers were
 // drawn.
@@ -21,26 +37,26 @@ public:
     static RandomSource fromSeed(std::uint64_t seed);
 
     void Reseed();
-    // Uniform over 0..n-1, for n of 2 or more, with no modulo bias.
-    std::int32_t RandomBelow(std::int32_t n);
-    // One raw 64-bit output of the generator.
-    std::uint64_t next();
+    std::int32_t RandomBelow(std::int32_t n)
+    {
+        ++draws_;
+        return generator_.RandomBelow(n);
+    }
+    std::uint64_t next() { return generator_.next(); }
 
     std::uint64_t draws() const { return draws_; }
 
 private:
     explicit RandomSource(SeedClock clock);
-    void seed(std::uint64_t value);
 
     SeedClock clock_;
-    std::array<std::uint64_t, 4> state_ = {};
+    RandomGenerator generator_;
     std::uint64_t draws_ = 0;
 };
 
 // Inline: a game costs about one draw, so the call would be a good share of it.
 
-// xoshiro256**
-inline std::uint64_t RandomSource::next()
+inline std::uint64_t RandomGenerator::next()
 {
     const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
     const std::uint64_t t = state_[1] << 17U;
@@ -55,9 +71,8 @@ inline std::uint64_t RandomSource::next()
 
 // Lemire's multiply-and-reject: one multiplication, and a second draw only in the rare case
 // the low word falls in the biased sliver.
-inline std::int32_t RandomSource::RandomBelow(std::int32_t n)
+inline std::int32_t RandomGenerator::RandomBelow(std::int32_t n)
 {
-    ++draws_;
     const auto bound = static_cast<std::uint32_t>(n);
     std::uint64_t product = (next() >> 32U) * bound;
     auto low = static_cast<std::uint32_t>(product);

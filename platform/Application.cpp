@@ -10,6 +10,7 @@
 #include "platform/RegionalSettings.h"
 #include "platform/ScreenDpi.h"
 #include "platform/StartWatchdog.h"
+#include "platform/StartupFonts.h"
 
 #include <QFileInfo>
 #include <QStyle>
@@ -34,6 +35,7 @@ std::optional<StartWatchdog> openingWatchdog;
 int& argumentCountAfterPreparing()
 {
     QtEnvironment::prepare();
+    StartupFonts::usePrivateConfiguration();
     HeldMessages::holdWhileOpening();
     openingWatchdog.emplace(noDisplayMessage().toLocal8Bit(), windowSystemLimit);
     return argumentCount;

@@ -1,6 +1,7 @@
 #include "platform/ClassicFont.h"
 
 #include "platform/PixelScale.h"
+#include "platform/StartupFonts.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -13,8 +14,10 @@
 
 namespace {
 
-constexpr auto sansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
-constexpr auto tahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
+// Found where Wine installs them, through the XDG data folders rather than fontconfig: Debian's
+// fontconfig does not list Wine's folder, and rejects the bitmap-only face wherever it is.
+constexpr auto sansSerifFile = "ms_sans_serif.ttf";
+constexpr auto tahomaFile = "tahoma.ttf";
 constexpr int designCharacterHeight = 11;
 
 // --- the few parts of an sfnt file read here (all numbers big-endian) ------------------------
@@ -97,9 +100,12 @@ QByteArray withOnlyStrike(QByteArray font, const Strike& strike)
     return font;
 }
 
-QByteArray contentsOf(const char* path)
+QByteArray contentsOf(const char* wineFont)
 {
-    QFile file(QString::fromLatin1(path));
+    const QString path = StartupFonts::wineFontFile(QString::fromLatin1(wineFont));
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

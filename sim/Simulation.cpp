@@ -6,7 +6,10 @@
 #include "sim/Share.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
+#include <stdexcept>
 #include <thread>
 
 namespace Simulation {
@@ -32,19 +35,49 @@ std::vector<std::int64_t> checkpoints(std::int64_t games)
     return at;
 }
 
+// The two streams of chance in a share: the deals, and the player's door and coin.
+struct Streams {
+    RandomGenerator dealer;
+    RandomGenerator player;
+};
+
+template <Strategy strategy> bool takesHostDoor(RandomGenerator& player)
+{
+    if constexpr (strategy == Strategy::random)
+        return (player.next() >> 63U) != 0;
+    else
+        return strategy == Strategy::switchDoor;
+}
+
+// One slice of games on local copies of the streams and tallies, so they stay in registers;
+// each game is dealt once and settled for every strategy, the player's coins drawn in the order
+// of the strategies.
+template <bool doorDrawn, Strategy... strategies>
+void playSlice(Streams& streams, std::int32_t doors, std::int32_t fixedDoor, std::int64_t games,
+    std::int64_t* won)
+{
+    RandomGenerator dealer = streams.dealer;
+    RandomGenerator player = streams.player;
+    std::array<std::int64_t, sizeof...(strategies)> tally {};
+    for (std::int64_t game = 0; game < games; ++game) {
+        const std::int32_t chosen = doorDrawn ? player.RandomBelow(doors) + 1 : fixedDoor;
+        const TDoorGame::Deal deal = TDoorGame::DealFor(doors, chosen, dealer);
+        std::size_t k = 0;
+        ((tally[k++] += deal.Wins(chosen, takesHostDoor<strategies>(player)) ? 1 : 0), ...);
+    }
+    streams.dealer = dealer;
+    streams.player = player;
+    for (std::size_t k = 0; k < tally.size(); ++k)
+        won[k] += tally[k];
+}
+
 // Plays games first .. first + count - 1 of the run (counted from 0).
+template <bool doorDrawn, Strategy... strategies>
 ShareResult playShare(const Request& request, Progress& progress, std::uint64_t shareSeed,
     std::int64_t first, std::int64_t count, const std::vector<std::int64_t>& marks)
 {
-    const std::size_t kinds = request.strategies.size();
-    // One game object per strategy, all dealt from the same seed: with the same doors named
-    // they deal the very same games, so keep and switch are settled on the same deals.
-    std::vector<TDoorGame> games;
-    for (std::size_t k = 0; k < kinds; ++k) {
-        games.emplace_back(RandomSource::fromSeed(shareSeed));
-        games.back().Start(request.doors);
-    }
-    RandomSource player = RandomSource::fromSeed(mix(shareSeed ^ 0x5bd1e995U));
+    constexpr std::size_t kinds = sizeof...(strategies);
+    Streams streams {RandomGenerator(shareSeed), RandomGenerator(mix(shareSeed ^ 0x5bd1e995U))};
 
     ShareResult result;
     result.won.assign(kinds, 0);
@@ -53,33 +86,53 @@ ShareResult playShare(const Request& request, Progress& progress, std::uint64_t 
     std::int64_t played = 0;
     while (played < count && !progress.stop.load(std::memory_order_relaxed)) {
         // Up to the next checkpoint, or a slice short enough to answer a stop quickly.
-        const std::int64_t sliceStart = played;
         std::int64_t end = std::min(count, played + (std::int64_t {1} << 16));
         if (mark != marks.end() && *mark - first <= end)
             end = *mark - first;
-        for (; played < end; ++played) {
-            const std::int32_t chosen = request.chosenDoor > 0
-                ? request.chosenDoor
-                : player.RandomBelow(request.doors) + 1;
-            for (std::size_t k = 0; k < kinds; ++k) {
-                const Strategy strategy = request.strategies[k];
-                const bool takes = strategy == Strategy::switchDoor
-                    || (strategy == Strategy::random && (player.next() >> 63U) != 0);
-                games[k].HostDiscards(chosen);
-                games[k].Settle(chosen, takes);
-            }
-        }
-        progress.gamesDone.fetch_add(played - sliceStart, std::memory_order_relaxed);
+        playSlice<doorDrawn, strategies...>(
+            streams, request.doors, request.chosenDoor, end - played, result.won.data());
+        progress.gamesDone.fetch_add(end - played, std::memory_order_relaxed);
+        played = end;
         if (mark != marks.end() && *mark - first == played) {
             for (std::size_t k = 0; k < kinds; ++k)
-                result.wonAtCheckpoint[k].push_back(games[k].GamesWon());
+                result.wonAtCheckpoint[k].push_back(result.won[k]);
             ++mark;
         }
     }
     result.played = played;
-    for (std::size_t k = 0; k < kinds; ++k)
-        result.won[k] = games[k].GamesWon();
     return result;
+}
+
+using SharePlayer = ShareResult (*)(const Request&, Progress&, std::uint64_t, std::int64_t,
+    std::int64_t, const std::vector<std::int64_t>&);
+
+// The share loop made for the request's strategies (one or two) and door.
+template <bool doorDrawn, Strategy... chosen>
+SharePlayer sharePlayerFor(std::span<const Strategy> rest)
+{
+    if constexpr (sizeof...(chosen) > 0) {
+        if (rest.empty())
+            return playShare<doorDrawn, chosen...>;
+    }
+    if constexpr (sizeof...(chosen) < 2) {
+        if (!rest.empty()) {
+            switch (rest.front()) {
+            case Strategy::keep:
+                return sharePlayerFor<doorDrawn, chosen..., Strategy::keep>(rest.subspan(1));
+            case Strategy::switchDoor:
+                return sharePlayerFor<doorDrawn, chosen..., Strategy::switchDoor>(rest.subspan(1));
+            case Strategy::random:
+                return sharePlayerFor<doorDrawn, chosen..., Strategy::random>(rest.subspan(1));
+            }
+        }
+    }
+    throw std::invalid_argument("Simulation::run: one or two strategies");
+}
+
+SharePlayer sharePlayerFor(const Request& request)
+{
+    return request.chosenDoor > 0 ? sharePlayerFor<false>(request.strategies)
+                                  : sharePlayerFor<true>(request.strategies);
 }
 
 } // namespace
@@ -126,15 +179,15 @@ std::vector<Tally> run(const Request& request)
     Progress& progress = request.progress != nullptr ? *request.progress : unwatched;
     const std::uint64_t doorSeed
         = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
+    const SharePlayer play = request.host.isTheGames() ? sharePlayerFor(request) : playVariantShare;
 
     auto work = [&] {
         for (std::int64_t share = next++; share < shares && !progress.stop; share = next++) {
             const std::int64_t first = share * shareSize;
             const std::uint64_t shareSeed = mix(doorSeed + static_cast<std::uint64_t>(share));
             const std::int64_t count = std::min(shareSize, request.games - first);
-            results[static_cast<std::size_t>(share)] = request.host.isTheGames()
-                ? playShare(request, progress, shareSeed, first, count, marks)
-                : playVariantShare(request, progress, shareSeed, first, count, marks);
+            results[static_cast<std::size_t>(share)]
+                = play(request, progress, shareSeed, first, count, marks);
         }
     };
     std::vector<std::thread> threads;

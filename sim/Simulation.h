@@ -33,7 +33,7 @@ struct Progress {
 struct Request {
     std::int32_t doors;
     std::int64_t games;
-    // Both keep and switch, settled on the same deals; otherwise strategies.front() alone.
+    // One or two, each settled on the same deals (keep and switch for "ambas").
     std::vector<Strategy> strategies;
     std::int32_t chosenDoor; // 0: drawn each game
     std::uint64_t seed;

@@ -235,6 +235,60 @@ private slots:
         }
     }
 
+    // The tallies and running rates that these seeds have always given, across shares: a
+    // faster engine must deal and settle exactly the same games.
+    void fixedSeedsKeepTheirOutcome_data()
+    {
+        QTest::addColumn<int>("doors");
+        QTest::addColumn<QList<int>>("strategies");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<qulonglong>("seed");
+        QTest::addColumn<qlonglong>("games");
+        QTest::addColumn<QList<qlonglong>>("won");
+        QTest::addColumn<qlonglong>("courseSum");
+        const QList<int> keep {int(Strategy::keep)};
+        const QList<int> switchDoor {int(Strategy::switchDoor)};
+        const QList<int> random {int(Strategy::random)};
+        const QList<int> keepAndSwitch {int(Strategy::keep), int(Strategy::switchDoor)};
+        QTest::newRow("3 doors, both, door drawn")
+            << 3 << keepAndSwitch << 0 << 2026ULL << 3000000LL
+            << QList<qlonglong> {1000993, 1999007} << 57168943LL;
+        QTest::newRow("999 doors, both, door 2")
+            << 999 << keepAndSwitch << 2 << 987654321ULL << 1048577LL
+            << QList<qlonglong> {1069, 1047508} << 24814567LL;
+        QTest::newRow("20 doors, coin, door 1")
+            << 20 << random << 1 << 1ULL << 3000000LL << QList<qlonglong> {1500603} << 17158697LL;
+        QTest::newRow("2 doors, keep, door drawn")
+            << 2 << keep << 0 << 1ULL << 1048577LL << QList<qlonglong> {524175} << 6207161LL;
+        QTest::newRow("999 doors, switch, door drawn")
+            << 999 << switchDoor << 0 << 2026ULL << 3000000LL << QList<qlonglong> {2997039}
+            << 34267140LL;
+    }
+
+    void fixedSeedsKeepTheirOutcome()
+    {
+        QFETCH(int, doors);
+        QFETCH(QList<int>, strategies);
+        QFETCH(int, chosen);
+        QFETCH(qulonglong, seed);
+        QFETCH(qlonglong, games);
+        QFETCH(QList<qlonglong>, won);
+        QFETCH(qlonglong, courseSum);
+        std::vector<Strategy> asked;
+        for (int strategy : strategies)
+            asked.push_back(static_cast<Strategy>(strategy));
+        const auto tallies = Simulation::run({doors, games, asked, chosen, seed, 2});
+        QCOMPARE(tallies.size(), static_cast<std::size_t>(won.size()));
+        qlonglong sum = 0;
+        for (std::size_t k = 0; k < tallies.size(); ++k) {
+            QCOMPARE(tallies[k].played, games);
+            QCOMPARE(tallies[k].won, won[static_cast<qsizetype>(k)]);
+            for (const Simulation::Point& point : tallies[k].course)
+                sum += point.won * static_cast<qlonglong>(k + 1);
+        }
+        QCOMPARE(sum, courseSum);
+    }
+
     void keepAndSwitchOnTheSameDealsAddUpToTheGames_data()
     {
         QTest::addColumn<int>("doors");
