@@ -7,6 +7,11 @@
 // A three-position number field with the edit mask "999": blanks drawn as "_", overwrite
 // editing, the beep for anything but a digit, and Escape back to the text it had at focus-in.
 // Enter is left to the window, which gives it to its default button.
+//
+// A bare QWidget over MaskCells, not QLineEdit with the input mask "999;_": that one drops the
+// blanks from text() ("2_3" reads "23"), packs set and pasted text together ("2 3" becomes
+// "23_", "4x7" pastes as "47_"), never beeps, passes Escape on, puts the caret at the first blank
+// instead of selecting all, and clips three digits in a 24-pixel field.
 class TMaskEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
