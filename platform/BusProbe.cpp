@@ -1,14 +1,112 @@
 #include "platform/BusProbe.h"
 
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+
+namespace {
+
+// --- the bus's side of the conversation -------------------------------------------------------
+
+void appendLittleEndian(QByteArray& data, quint32 value)
+{
+    for (int i = 0; i < 4; ++i, value >>= 8U)
+        data.append(static_cast<char>(value & 0xFFU));
+}
+
+void padTo(QByteArray& data, qsizetype alignment)
+{
+    while (data.size() % alignment != 0)
+        data.append('\0');
+}
+
+// A method call of Hello, with no body, marshalled by hand: its header holds only the path,
+// destination, interface and member, each a string-like value in a variant.
+QByteArray helloCall()
+{
+    QByteArray fields;
+    const auto field = [&fields](char code, char type, const QByteArray& value) {
+        padTo(fields, 8); // the fields start at offset 16, itself a multiple of 8
+        fields.append(code).append('\1').append(type).append('\0');
+        appendLittleEndian(fields, static_cast<quint32>(value.size()));
+        fields.append(value).append('\0');
+    };
+    const QByteArray bus("org.freedesktop.DBus");
+    field(1, 'o', "/org/freedesktop/DBus");
+    field(6, 's', bus);
+    field(2, 's', bus);
+    field(3, 's', "Hello");
+    QByteArray message("l\1\0\1", 4); // little-endian method call, version 1
+    appendLittleEndian(message, 0); // body length
+    appendLittleEndian(message, 1); // serial
+    appendLittleEndian(message, static_cast<quint32>(fields.size()));
+    message.append(fields);
+    padTo(message, 8);
+    return message;
+}
+
+// The greeting, sent at once with the call to Hello: a NUL byte, the authentication, BEGIN.
+QByteArray request()
+{
+    return QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(getuid()).toHex()
+        + "\r\nBEGIN\r\n" + helloCall();
+}
+
+enum class Reply { incomplete, answered, refused };
+
+// "OK <guid>" and then a method return (message type 2) is the reply to Hello.
+Reply readReply(const QByteArray& reply)
+{
+    if (!reply.startsWith("OK "))
+        return reply.size() < 3 ? Reply::incomplete : Reply::refused;
+    const qsizetype end = reply.indexOf("\r\n");
+    if (end < 0 || reply.size() < end + 4)
+        return Reply::incomplete;
+    return reply[end + 3] == '\2' ? Reply::answered : Reply::refused;
+}
+
+// A connected non-blocking socket with the whole request sent, or -1.
+int connectAndAsk(const QByteArray& socketName)
+{
+    sockaddr_un where {};
+    where.sun_family = AF_UNIX;
+    if (socketName.isEmpty()
+        || static_cast<std::size_t>(socketName.size()) >= sizeof where.sun_path)
+        return -1;
+    std::memcpy(
+        where.sun_path, socketName.constData(), static_cast<std::size_t>(socketName.size()));
+    const auto length = static_cast<socklen_t>(
+        offsetof(sockaddr_un, sun_path) + static_cast<std::size_t>(socketName.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const QByteArray asked = request();
+    const bool sent = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&where), length) == 0
+        && ::send(fd, asked.constData(), static_cast<std::size_t>(asked.size()), MSG_NOSIGNAL)
+            == asked.size();
+    if (!sent && fd >= 0)
+        ::close(fd);
+    return sent ? fd : -1;
+}
+
+// Appends what has arrived; false once the bus has closed the connection or failed.
+bool receive(int fd, QByteArray& reply)
+{
+    std::array<char, 256> chunk {};
+    const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
+    if (got > 0)
+        reply.append(chunk.data(), got);
+    return got > 0 || (got < 0 && errno == EAGAIN);
+}
+
+} // namespace
 
 QByteArray BusProbe::socketOf(const QByteArray& address)
 {
@@ -24,32 +122,38 @@ QByteArray BusProbe::socketOf(const QByteArray& address)
     return {};
 }
 
-BusProbe::BusProbe(const QByteArray& socketName, QObject* parent)
-    : QObject(parent)
+bool BusProbe::answersWithin(const QByteArray& socketName, std::chrono::milliseconds limit)
 {
-    sockaddr_un where {};
-    where.sun_family = AF_UNIX;
-    const bool fits = !socketName.isEmpty()
-        && static_cast<std::size_t>(socketName.size()) < sizeof where.sun_path;
-    if (fits)
-        std::memcpy(
-            where.sun_path, socketName.constData(), static_cast<std::size_t>(socketName.size()));
-    const auto length = static_cast<socklen_t>(
-        offsetof(sockaddr_un, sun_path) + static_cast<std::size_t>(socketName.size()));
+    const int fd = connectAndAsk(socketName);
+    if (fd < 0)
+        return false;
+    const QDeadlineTimer deadline(limit);
+    QByteArray reply;
+    Reply state = Reply::incomplete;
+    while (state == Reply::incomplete && !deadline.hasExpired()) {
+        pollfd waiting {fd, POLLIN, 0};
+        if (::poll(&waiting, 1, static_cast<int>(deadline.remainingTime())) <= 0)
+            continue;
+        state = receive(fd, reply) ? readReply(reply) : Reply::refused;
+    }
+    ::close(fd);
+    return state == Reply::answered;
+}
 
-    // The greeting begins with a NUL byte and an authentication request; any bus answers it.
-    const QByteArray request
-        = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(getuid()).toHex() + "\r\n";
-    fd_ = fits ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) : -1;
-    const bool sent = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&where), length) == 0
-        && ::send(fd_, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL)
-            == request.size();
-    if (!sent) {
+BusProbe::BusProbe(const QByteArray& socketName, std::chrono::milliseconds limit, QObject* parent)
+    : QObject(parent)
+    , fd_(connectAndAsk(socketName))
+{
+    if (fd_ < 0) {
         QTimer::singleShot(0, this, &BusProbe::refused);
         return;
     }
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &BusProbe::readable);
+    limit_ = new QTimer(this);
+    limit_->setSingleShot(true);
+    connect(limit_, &QTimer::timeout, this, [this] { finish(false); });
+    limit_->start(limit);
 }
 
 BusProbe::~BusProbe()
@@ -60,12 +164,18 @@ BusProbe::~BusProbe()
 
 void BusProbe::readable()
 {
+    const Reply state = receive(fd_, reply_) ? readReply(reply_) : Reply::refused;
+    if (state != Reply::incomplete)
+        finish(state == Reply::answered);
+}
+
+void BusProbe::finish(bool answeredHello)
+{
     notifier_->setEnabled(false);
-    std::array<char, 64> reply {};
-    const ssize_t got = ::recv(fd_, reply.data(), reply.size(), 0);
+    limit_->stop();
     ::close(fd_);
     fd_ = -1;
-    if (got > 0)
+    if (answeredHello)
         emit answered();
     else
         emit refused();

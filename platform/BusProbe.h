@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QObject>
 
-class QSocketNotifier;
+#include <chrono>
 
-// Asks a D-Bus socket, without waiting on it, whether a bus answers there. Qt's own connect
-// blocks until the bus greets it, so a socket that accepts and stays silent would freeze the
-// window; the probe sends the first line of the greeting and reports only once an answer
-// comes. A silent socket simply never reports.
+class QSocketNotifier;
+class QTimer;
+
+// Asks a D-Bus socket, without waiting on it, whether a bus answers there, as far as the reply
+// to Hello. Qt's own connect blocks until the bus has replied to Hello, so a socket that
+// accepts and stays silent, or that answers only the greeting, would freeze the window.
 class BusProbe : public QObject {
     Q_OBJECT
 public:
@@ -16,8 +18,12 @@ public:
     // leading NUL for an abstract one; empty for any other kind of address.
     static QByteArray socketOf(const QByteArray& address);
 
-    // Starts the probe; emits answered() or refused() once, later, from the event loop.
-    BusProbe(const QByteArray& socketName, QObject* parent);
+    // The same exchange before there is an event loop, waiting at most `limit`.
+    static bool answersWithin(const QByteArray& socketName, std::chrono::milliseconds limit);
+
+    // Starts the probe; emits answered() or refused() once, later, from the event loop. A bus
+    // that has not replied to Hello within `limit` counts as refusing.
+    BusProbe(const QByteArray& socketName, std::chrono::milliseconds limit, QObject* parent);
     ~BusProbe() override;
 
 signals:
@@ -26,7 +32,10 @@ signals:
 
 private:
     void readable();
+    void finish(bool answeredHello);
 
     int fd_ = -1;
+    QByteArray reply_;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer* limit_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "platform/QtEnvironment.h"
 
+#include "platform/BusProbe.h"
+
 #include <QByteArray>
 
 namespace {
@@ -41,6 +43,16 @@ void stayReachableByScreenReaders()
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 }
 
+// Qt's accessibility and theme code connect to the session bus while the application starts,
+// and wait until the bus has replied to Hello. A bus that has not replied within two seconds
+// is left out for this run, and the game plays without it.
+void leaveOutASilentSessionBus()
+{
+    const QByteArray socket = BusProbe::socketOf(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    if (!socket.isEmpty() && !BusProbe::answersWithin(socket, std::chrono::seconds(2)))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 } // namespace
 
 void QtEnvironment::prepare()
@@ -48,6 +60,7 @@ void QtEnvironment::prepare()
     leaveScalingToTheLayout();
     preferX11();
     stayReachableByScreenReaders();
+    leaveOutASilentSessionBus();
 }
 
 bool QtEnvironment::platformChosenHere()

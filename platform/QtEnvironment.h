@@ -4,7 +4,8 @@
 namespace QtEnvironment {
 
 // Keeps Qt's own scaling out of the layout's way and prefers X11 to Wayland, unless the user
-// has chosen either himself; keeps the game reachable by a screen reader started later.
+// has chosen either himself; keeps the game reachable by a screen reader started later;
+// leaves out a session bus that does not answer.
 void prepare();
 
 // Whether QT_QPA_PLATFORM was set by prepare() rather than by the user.

@@ -10,7 +10,11 @@
 #include <QEvent>
 #include <QLocale>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -38,14 +42,22 @@ QString assigned(const QStringList& assignments, QLatin1StringView key)
 constexpr auto connectionName = "trivanel-locale-watcher";
 
 // Follows localed's PropertiesChanged(interface, changed, invalidated). The bus is asked
-// first, without waiting, whether it answers at all; a lost connection is made again.
+// first, without waiting, whether it answers at all; while it does not, or once the connection
+// is lost, it is asked again after 1, 2, 4 ... seconds, at most a minute apart.
 class LocaleWatcher : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit LocaleWatcher(QObject* parent)
+        : QObject(parent)
+    {
+        retry_.setSingleShot(true);
+        connect(&retry_, &QTimer::timeout, this, &LocaleWatcher::start);
+    }
 
     void start()
     {
+        retry_.stop();
+        delete probe_;
         const QByteArray address = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS")
             ? qgetenv("DBUS_SYSTEM_BUS_ADDRESS")
             : QByteArray("unix:path=/var/run/dbus/system_bus_socket");
@@ -54,12 +66,15 @@ public:
             subscribe(); // an address the probe cannot ask: leave it to Qt
             return;
         }
-        auto* probe = new BusProbe(socket, this);
-        connect(probe, &BusProbe::answered, this, [this, probe] {
-            probe->deleteLater();
+        probe_ = new BusProbe(socket, probeLimit, this);
+        connect(probe_, &BusProbe::answered, this, [this] {
+            probe_->deleteLater();
             subscribe();
         });
-        connect(probe, &BusProbe::refused, probe, &QObject::deleteLater);
+        connect(probe_, &BusProbe::refused, this, [this] {
+            probe_->deleteLater();
+            retryLater();
+        });
     }
 
 public slots:
@@ -75,16 +90,30 @@ public slots:
     void disconnected()
     {
         QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
-        QTimer::singleShot(1000, this, &LocaleWatcher::start);
+        retryLater();
     }
 
 private:
+    static constexpr std::chrono::seconds probeLimit {5};
+    static constexpr std::chrono::seconds firstDelay {1};
+    static constexpr std::chrono::seconds longestDelay {60};
+
+    void retryLater()
+    {
+        retry_.start(delay_);
+        delay_ = std::min(2 * delay_, longestDelay);
+    }
+
     void subscribe()
     {
         QDBusConnection bus = QDBusConnection::connectToBus(
             QDBusConnection::SystemBus, QString::fromLatin1(connectionName));
-        if (!bus.isConnected())
+        if (!bus.isConnected()) {
+            QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
+            retryLater();
             return;
+        }
+        delay_ = firstDelay;
         bus.connect(QStringLiteral("org.freedesktop.locale1"),
             QStringLiteral("/org/freedesktop/locale1"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
@@ -93,6 +122,10 @@ private:
             QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
             SLOT(disconnected()));
     }
+
+    QPointer<BusProbe> probe_;
+    QTimer retry_;
+    std::chrono::seconds delay_ = firstDelay;
 };
 
 } // namespace

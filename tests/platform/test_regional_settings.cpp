@@ -3,7 +3,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,8 @@ protected:
 };
 
 } // namespace
+
+using namespace Qt::StringLiterals;
 
 class TestRegionalSettings : public QObject {
     Q_OBJECT
@@ -142,28 +147,47 @@ private slots:
         QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral("."));
     }
 
-    // A socket that takes the connection and never says a word must not stop the event loop.
+    // A socket that takes the connection and never says a word, or a bus that greets and then
+    // never answers Hello, must not stop the event loop.
+    void silentBusLeavesTheWindowAnswering_data()
+    {
+        QTest::addColumn<bool>("greets");
+        QTest::newRow("never a word") << false;
+        QTest::newRow("a greeting, no answer to Hello") << true;
+    }
+
     void silentBusLeavesTheWindowAnswering()
     {
-        const QByteArray path = folder.filePath(QStringLiteral("silent_bus")).toLocal8Bit();
-        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un where {};
-        where.sun_family = AF_UNIX;
-        std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0);
-        QVERIFY(::listen(listener, 4) == 0);
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+        QFETCH(bool, greets);
+        QLocalServer silent;
+        QVERIFY(silent.listen(folder.filePath(greets ? u"greeting_bus"_s : u"silent_bus"_s)));
+        bool greeted = false;
+        connect(&silent, &QLocalServer::newConnection, [&] {
+            QLocalSocket* client = silent.nextPendingConnection();
+            if (greets) {
+                connect(client, &QLocalSocket::readyRead, [&greeted, client] {
+                    if (client->readAll().contains("AUTH") && !greeted)
+                        greeted = client->write("OK 0123456789abcdef0123456789abcdef\r\n") > 0;
+                });
+            }
+        });
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + silent.fullServerName().toLocal8Bit());
 
         TMaskEdit field;
         field.show();
         QVERIFY(QTest::qWaitForWindowActive(&field));
+        QElapsedTimer watching;
+        watching.start();
         RegionalSettings::watchForChanges();
+        QCOMPARE_LT(watching.elapsed(), 1000); // Qt's own connect would wait 25 s
+        QTRY_VERIFY(greeted || !greets);
+        watching.restart();
         bool answered = false;
         QTimer::singleShot(0, [&] { answered = true; });
         QTRY_VERIFY(answered);
+        QCOMPARE_LT(watching.elapsed(), 1000);
         QTest::keyClick(field.windowHandle(), Qt::Key_7);
         QCOMPARE(field.displayText(), "7__");
-        ::close(listener);
     }
 
     void changeAnnouncedOnTheSystemBus()
