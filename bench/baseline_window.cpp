@@ -40,8 +40,10 @@ int main(int argc, char** argv)
     place<QLabel>(&window, 240, 328, 17, 13, "0 %", true);
     place<QLabel>(&window, 248, 64, 3, 13, "-", false);
     place<QPushButton>(&window, 112, 208, 89, 25, "¿Has acertado?", false);
-    place<QPushButton>(&window, 64, 88, 217, 25, "Presentador descarta y queda la puerta ...", false);
-    place<QRadioButton>(&window, 72, 152, 161, 17, "Me quedo con mi elección", false)->setChecked(true);
+    place<QPushButton>(
+        &window, 64, 88, 217, 25, "Presentador descarta y queda la puerta ...", false);
+    place<QRadioButton>(&window, 72, 152, 161, 17, "Me quedo con mi elección", false)
+        ->setChecked(true);
     place<QRadioButton>(&window, 72, 176, 177, 17, "Cojo la puerta del presentador", false);
     place<QPushButton>(&window, 208, 8, 105, 25, "Iniciar juego", true);
     place<QPushButton>(&window, 112, 280, 89, 25, "Otra partida", false);

@@ -65,7 +65,7 @@ public:
             const double left = millisecondsBetween(Clock::now(), deadline);
             if (left <= 0)
                 return false;
-            pollfd pending{ConnectionNumber(display_), POLLIN, 0};
+            pollfd pending {ConnectionNumber(display_), POLLIN, 0};
             poll(&pending, 1, static_cast<int>(left) + 1);
         }
         XNextEvent(display_, &event);
@@ -105,7 +105,7 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    bool painted() const { return paintedAt_ != Clock::time_point{}; }
+    bool painted() const { return paintedAt_ != Clock::time_point {}; }
     double msToMap() const { return millisecondsBetween(started_, mappedAt_); }
     double msToPaint() const { return millisecondsBetween(started_, paintedAt_); }
     Window window() const { return window_; }
@@ -115,7 +115,7 @@ public:
     {
         kill(pid_, SIGTERM);
         int status = 0;
-        rusage usage{};
+        rusage usage {};
         wait4(pid_, &status, 0, &usage);
         pid_ = -1;
         return usage.ru_maxrss;
@@ -123,8 +123,7 @@ public:
 
     // Sends input and waits for the repaint it causes to end; returns the milliseconds from
     // sending to the last damage report, or a negative number when nothing was repainted.
-    template <typename Send>
-    double timeRepaint(Send send)
+    template <typename Send> double timeRepaint(Send send)
     {
         XEvent event;
         while (XPending(server_.display()) > 0)
@@ -132,7 +131,7 @@ public:
         const auto sent = Clock::now();
         send(server_.display());
         XFlush(server_.display());
-        Clock::time_point last{};
+        Clock::time_point last {};
         auto deadline = sent + std::chrono::seconds(1);
         while (server_.next(event, deadline)) {
             if (server_.isDamage(event)
@@ -141,7 +140,7 @@ public:
                 deadline = last + std::chrono::milliseconds(25);
             }
         }
-        return last == Clock::time_point{} ? -1 : millisecondsBetween(sent, last);
+        return last == Clock::time_point {} ? -1 : millisecondsBetween(sent, last);
     }
 
 private:
@@ -173,14 +172,15 @@ private:
 
     void cover(const XRectangle& area)
     {
-        for (int y = std::max(0, int{area.y}); y < std::min(height_, area.y + area.height); ++y) {
-            for (int x = std::max(0, int{area.x}); x < std::min(width_, area.x + area.width); ++x) {
+        for (int y = std::max(0, int {area.y}); y < std::min(height_, area.y + area.height); ++y) {
+            for (int x = std::max(0, int {area.x}); x < std::min(width_, area.x + area.width);
+                 ++x) {
                 auto& pixel = covered_[static_cast<std::size_t>(y * width_ + x)];
                 coveredCount_ += pixel == 0 ? 1 : 0;
                 pixel = 1;
             }
         }
-        if (mappedAt_ != Clock::time_point{} && coveredCount_ == width_ * height_)
+        if (mappedAt_ != Clock::time_point {} && coveredCount_ == width_ * height_)
             paintedAt_ = Clock::now();
     }
 
@@ -239,15 +239,14 @@ int startup(int runs, const std::string& game, const std::string& baseline)
 void latencyRow(const char* what, const std::vector<double>& values)
 {
     std::printf("  %-40s %8.2f %8.2f %6zu\n", what, median(values),
-                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()),
-                values.size());
+        values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size());
 }
 
 int latency(int presses, const std::string& game, const std::string& baseline)
 {
     Server server;
     const char* phases[] = {"Enter: start (Setup)", "Enter: discard (Choosing)",
-                            "Enter: settle (Deciding)", "Enter: next game (Result)"};
+        "Enter: settle (Deciding)", "Enter: next game (Result)"};
     std::map<int, std::vector<double>> byPhase;
     std::vector<double> digits, clicks;
     {
@@ -296,7 +295,7 @@ int latency(int presses, const std::string& game, const std::string& baseline)
         all.insert(all.end(), values.begin(), values.end());
     all.insert(all.end(), digits.begin(), digits.end());
     std::printf("  game median / one 60 Hz frame: %.2f; game median / baseline click: %.2f\n",
-                median(all) / 16.7, median(all) / median(clicks));
+        median(all) / 16.7, median(all) / median(clicks));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "game/DoorGame.h"
 
+#include <algorithm>
+
 TDoorGame::TDoorGame(RandomSource random)
     : random_(std::move(random))
 {
@@ -17,9 +19,9 @@ bool TDoorGame::Start(std::int32_t doorCount)
     return true;
 }
 
-void TDoorGame::SetDecimalSeparator(std::string separator)
+void TDoorGame::SetDecimalSeparator(std::string_view symbol)
 {
-    decimalSeparator_ = std::move(separator);
+    decimalSeparator_ = DecimalSeparatorOf(symbol);
 }
 
 void TDoorGame::SetTalliesForTesting(std::int32_t played, std::int32_t won)
@@ -53,4 +55,11 @@ std::string RateTextOf(std::int64_t won, std::int64_t played, std::string_view s
     text += static_cast<char>('0' + fraction % 10);
     text += " %";
     return text;
+}
+
+std::string DecimalSeparatorOf(std::string_view symbol)
+{
+    const auto characters = std::count_if(symbol.begin(), symbol.end(),
+        [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U; });
+    return characters == 1 ? std::string(symbol) : std::string(".");
 }

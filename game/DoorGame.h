@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
-// The rules and tallies of one run of N-door car games. The window calls one operation per
-// user action and shows what comes back; nothing here knows about widgets or locales.
 // "#.00" of won / played as a percentage, halves rounded up, followed by " %": the success
 // rate as the player reads it. Exact in integers for tallies up to 10^16.
 std::string RateTextOf(std::int64_t won, std::int64_t played, std::string_view separator);
 
+// The separator a regional decimal symbol (UTF-8) gives: the symbol when it is one character,
+// else ".". The window's rate and the simulator's figures follow the same rule.
+std::string DecimalSeparatorOf(std::string_view symbol);
+
+// The rules and tallies of one run of N-door car games. The window calls one operation per
+// user action and shows what comes back; nothing here knows about widgets or locales.
 class TDoorGame {
 public:
     struct Outcome {
@@ -49,8 +53,8 @@ public:
     Outcome Settle(std::int32_t chosenDoor, bool takesHostDoor);
     std::string RateText() const;
 
-    // The regional decimal symbol as UTF-8, written into RateText() as it stands.
-    void SetDecimalSeparator(std::string separator);
+    // The regional decimal symbol as UTF-8; RateText() writes DecimalSeparatorOf(symbol).
+    void SetDecimalSeparator(std::string_view symbol);
 
     // The tallies stop here: a game settled past this many is decided but not counted.
     static constexpr std::int32_t MaxGames = std::numeric_limits<std::int32_t>::max();

@@ -18,14 +18,9 @@
 
 namespace {
 
-QString singleCharacterOrPoint(const QString& symbol)
-{
-    return symbol.toUcs4().size() == 1 ? symbol : QStringLiteral(".");
-}
-
 QString& current()
 {
-    static QString symbol = singleCharacterOrPoint(QLocale::system().decimalPoint());
+    static QString symbol = QLocale::system().decimalPoint();
     return symbol;
 }
 
@@ -138,7 +133,7 @@ QString RegionalSettings::decimalSymbol()
 // Qt reads a name it does not know as the C locale, whose symbol is ".", as at start-up.
 QString RegionalSettings::decimalSymbolOf(const QString& localeName)
 {
-    return singleCharacterOrPoint(QLocale(localeName).decimalPoint());
+    return QLocale(localeName).decimalPoint();
 }
 
 void RegionalSettings::applyAnnouncedLocale(const QStringList& assignments)

@@ -7,7 +7,7 @@
 // QEvent::LocaleChange, which reaches every widget.
 namespace RegionalSettings {
 
-// One character; "." when the symbol cannot be read or is longer.
+// As the locale gives it; the game turns a symbol longer than one character into ".".
 QString decimalSymbol();
 
 // The symbol a locale name ("es_ES.UTF-8", "C") gives; "." when the name is not a locale.

@@ -49,11 +49,10 @@ struct Stream {
 Stream out {stdout};
 Stream err {stderr};
 
-// The same rule as the game's: one character, else ".".
 QString regionalSeparator()
 {
-    const QString symbol = QLocale::system().decimalPoint();
-    return symbol.toUcs4().size() == 1 ? symbol : QStringLiteral(".");
+    return QString::fromStdString(
+        DecimalSeparatorOf(QLocale::system().decimalPoint().toStdString()));
 }
 
 // A signal handler reaches only what is global: the progress of the run it stops, and which

@@ -60,15 +60,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!input.empty()) {
         const std::string before = cells.text();
         switch (input.byte() % 13) {
-        case 0: cells.type(static_cast<char32_t>(input.byte())); break;
-        case 1: cells.backspace(); break;
-        case 2: cells.deleteForward(); break;
-        case 3: cells.moveLeft(); break;
-        case 4: cells.moveRight(); break;
-        case 5: cells.moveHome(); break;
-        case 6: cells.moveEnd(); break;
-        case 7: cells.placeCaret(input.byte() % 7 - 2); break;
-        case 8: cells.paste(input.text()); break;
+        case 0:
+            cells.type(static_cast<char32_t>(input.byte()));
+            break;
+        case 1:
+            cells.backspace();
+            break;
+        case 2:
+            cells.deleteForward();
+            break;
+        case 3:
+            cells.moveLeft();
+            break;
+        case 4:
+            cells.moveRight();
+            break;
+        case 5:
+            cells.moveHome();
+            break;
+        case 6:
+            cells.moveEnd();
+            break;
+        case 7:
+            cells.placeCaret(input.byte() % 7 - 2);
+            break;
+        case 8:
+            cells.paste(input.text());
+            break;
         case 9:
             cells.focusIn((input.byte() & 1) != 0);
             atFocusIn = cells.text();
@@ -79,14 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else
                 require(cells.text() == before);
             break;
-        case 11: cells.setText(input.text()); break;
+        case 11:
+            cells.setText(input.text());
+            break;
         default: {
             // A digit typed on a full selection leaves it alone in the first cell.
             const bool all = cells.allSelected();
             const char digit = static_cast<char>('0' + input.byte() % 10);
             cells.type(static_cast<char32_t>(digit));
             if (all)
-                require(cells.text() == std::string{digit, ' ', ' '} && cells.caret() == 1);
+                require(cells.text() == std::string {digit, ' ', ' '} && cells.caret() == 1);
         }
         }
         checkShape(cells);

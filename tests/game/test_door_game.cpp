@@ -94,6 +94,10 @@ private slots:
                                        << "33,33 %";
         QTest::newRow("arabic decimal separator") << 2 << 3 << "\u066B"
                                                   << "66\u066B67 %";
+        QTest::newRow("a symbol of two characters reads as a point") << 1 << 3 << ",,"
+                                                                     << "33.33 %";
+        QTest::newRow("no symbol reads as a point") << 1 << 3 << ""
+                                                    << "33.33 %";
     }
 
     void rateText()

@@ -67,7 +67,8 @@ inline QString phaseMismatch(const TForm1& form, Phase phase)
     }
     int pressable = 0;
     for (const auto* button : form.findChildren<TBitBtn*>())
-        pressable += button->isVisible() && button->isEnabled() && button->isMarkedDefault() ? 1 : 0;
+        pressable
+            += button->isVisible() && button->isEnabled() && button->isMarkedDefault() ? 1 : 0;
     if (pressable != 1)
         differences += QStringLiteral("%1 default buttons can be pressed; ").arg(pressable);
     return differences;
@@ -77,9 +78,8 @@ inline QString phaseMismatch(const TForm1& form, Phase phase)
 inline QString scoreMismatch(const TForm1& form)
 {
     const TDoorGame& game = form.game();
-    const auto label = [&](const char* name) {
-        return static_cast<QLabel*>(controlOf(form, name))->text();
-    };
+    const auto label
+        = [&](const char* name) { return static_cast<QLabel*>(controlOf(form, name))->text(); };
     if (game.GamesWon() > game.GamesPlayed())
         return QStringLiteral("more games won than played");
     if (game.GamesPlayed() == 0)

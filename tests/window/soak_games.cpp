@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     });
     const int games = argc > 1 ? std::atoi(argv[1]) : 3000;
 
-    TForm1 form{RandomSource::fromSeed(42)};
+    TForm1 form {RandomSource::fromSeed(42)};
     form.show();
     if (!QTest::qWaitForWindowActive(&form))
         return 1;
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     QTest::keyClick(window, Qt::Key_Return);
     for (int game = 1; game <= games; ++game) {
         QTest::keyClick(window, Qt::Key_Return); // the host discards
-        if (game % 2 == 0) {                   // switch or keep in turn, by keys
+        if (game % 2 == 0) { // switch or keep in turn, by keys
             QTest::keyClick(window, Qt::Key_Tab);
             QTest::keyClick(window, Qt::Key_Tab);
             QTest::keyClick(window, Qt::Key_Down);
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     }
     const long atEnd = residentKiB();
     std::printf("%d games: resident %ld KiB after 1000 games, %ld KiB at the end (%+ld KiB)\n",
-                games, afterWarmUp, atEnd, atEnd - afterWarmUp);
+        games, afterWarmUp, atEnd, atEnd - afterWarmUp);
 #if defined(__SANITIZE_ADDRESS__)
     return 0;
 #else
