@@ -79,9 +79,10 @@ public:
 
 QAccessibleInterface* choiceAccessible(const QString& className, QObject* object)
 {
-    if (!object || !object->isWidgetType())
+    // Qt asks for every object; only our own choices are taken.
+    auto* choice = qobject_cast<QAbstractButton*>(object);
+    if (!choice)
         return nullptr;
-    auto* choice = static_cast<QAbstractButton*>(object);
     if (className == u"TRadioButton")
         return new ChoiceInterface(choice, QAccessible::RadioButton);
     if (className == u"TCheckBox")
