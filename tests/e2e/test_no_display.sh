@@ -59,7 +59,10 @@ expect_one_line "QT_QPA_PLATFORM names no window system" "«nonesuch»" QT_QPA_P
 if [[ ! -e /dev/fb0 ]]; then
     expect_one_line "QT_QPA_PLATFORM=linuxfb without a frame buffer" "«linuxfb»" QT_QPA_PLATFORM=linuxfb
 fi
-expect_one_line "QT_QPA_PLATFORM=vkkhrdisplay" "«vkkhrdisplay»" QT_QPA_PLATFORM=vkkhrdisplay
+# Qt's vkkhrdisplay plugin leaves libinput's and xkbcommon's state allocated at exit, which
+# LeakSanitizer would report in the sanitizer build; the leak is the plugin's, not ours.
+expect_one_line "QT_QPA_PLATFORM=vkkhrdisplay" "«vkkhrdisplay»" QT_QPA_PLATFORM=vkkhrdisplay \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 listen_silently "@/tmp/.X11-unix/X$unserved"
 expect_one_line "a silent X display, abstract socket" "DISPLAY=:$unserved" DISPLAY=:$unserved
