@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("paste over a selection") << "123"
                                                 << "K[7]"
                                                 << "7__" << 1 << 0;
+        QTest::newRow("an empty paste keeps a selection whole") << "123"
+                                                                << "K[]"
+                                                                << "123" << 0 << 0;
         QTest::newRow("escape restores the text of focus-in") << "20 "
                                                               << "K5X"
                                                               << "20_" << 0 << 0;
