@@ -3,6 +3,8 @@
 #include "sim/Report.h"
 #include "sim/Simulation.h"
 
+#include "SimulatorRun.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -23,22 +25,6 @@ using Simulation::Strategy;
 namespace {
 
 const std::vector<Strategy> both {Strategy::keep, Strategy::switchDoor};
-
-struct Run {
-    int status;
-    QString out;
-    QString err;
-};
-
-Run simulator(const QStringList& arguments, const QString& folder = QDir::tempPath())
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(TRIVANEL_SIM), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-        QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 bool sameTallies(const std::vector<Simulation::Tally>& a, const std::vector<Simulation::Tally>& b)
 {

@@ -3,6 +3,8 @@
 #include "sim/Report.h"
 #include "sim/Simulation.h"
 
+#include "SimulatorRun.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -23,22 +25,6 @@ Simulation::Request request(std::int32_t doors, std::int64_t games, const Host& 
     std::vector<Strategy> strategies = both, std::uint64_t seed = 2026, int threads = 2)
 {
     return {doors, games, std::move(strategies), 0, seed, threads, host};
-}
-
-struct Run {
-    int status;
-    QString out;
-    QString err;
-};
-
-Run simulator(const QStringList& arguments, const QString& folder = QDir::tempPath())
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(TRIVANEL_SIM), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-        QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 QStringList lineOf(const QString& text, qsizetype index)
