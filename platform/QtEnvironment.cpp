@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool chosenHere = false;
@@ -43,14 +45,31 @@ void stayReachableByScreenReaders()
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 }
 
+// The socket libdbus connects to for the session bus: the one in DBUS_SESSION_BUS_ADDRESS,
+// or else the user's $XDG_RUNTIME_DIR/bus, if there is a socket there.
+QByteArray sessionBusSocket()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return BusProbe::socketOf(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return {};
+    const QByteArray socket = runtime + "/bus";
+    struct stat status { };
+    return ::stat(socket.constData(), &status) == 0 && S_ISSOCK(status.st_mode) ? socket
+                                                                                : QByteArray();
+}
+
 // Qt's accessibility and theme code connect to the session bus while the application starts,
 // and wait until the bus has replied to Hello. A bus that has not replied within two seconds
-// is left out for this run, and the game plays without it.
+// is left out for this run, and the game plays without it. Unsetting the address would not
+// do: libdbus would then try $XDG_RUNTIME_DIR/bus, often the same silent socket, or start a
+// bus of its own; an address of a kind libdbus does not know fails at once instead.
 void leaveOutASilentSessionBus()
 {
-    const QByteArray socket = BusProbe::socketOf(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    const QByteArray socket = sessionBusSocket();
     if (!socket.isEmpty() && !BusProbe::answersWithin(socket, std::chrono::seconds(2)))
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 } // namespace

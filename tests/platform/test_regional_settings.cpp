@@ -147,6 +147,30 @@ private slots:
         QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral("."));
     }
 
+    // A bus that hangs up at once is asked again after 1, 2 and 4 seconds, and again after
+    // that. Only lower bounds are checked: a busy machine makes every gap longer, never
+    // shorter (Qt's coarse timers may fire 5 % early). Runs first, while the watcher's delay
+    // is still at its start.
+    void refusingBusIsAskedAgainLaterAndLater()
+    {
+        QLocalServer refusing;
+        QVERIFY(refusing.listen(folder.filePath(QStringLiteral("refusing_bus"))));
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> asked;
+        connect(&refusing, &QLocalServer::newConnection, [&] {
+            asked.append(clock.elapsed());
+            refusing.nextPendingConnection()->abort();
+        });
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + refusing.fullServerName().toLocal8Bit());
+        RegionalSettings::watchForChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 4, 60000);
+        for (int retry = 1; retry <= 3; ++retry) {
+            const qint64 wanted = 1000LL << (retry - 1);
+            QCOMPARE_GE(asked[retry] - asked[retry - 1], wanted * 95 / 100);
+        }
+    }
+
     // A socket that takes the connection and never says a word, or a bus that greets and then
     // never answers Hello, must not stop the event loop.
     void silentBusLeavesTheWindowAnswering_data()

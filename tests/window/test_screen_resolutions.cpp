@@ -6,9 +6,41 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+namespace {
+
+quint32 bigEndian(const QByteArray& data, qsizetype at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8U | static_cast<quint8>(data[at + i]);
+    return value;
+}
+
+// Calls `change` with the place of each bitmap strike's 48-byte record in the font's EBLC table.
+void forEachStrike(QByteArray& font, const std::function<void(qsizetype)>& change)
+{
+    const quint32 tables = bigEndian(font, 4, 2);
+    for (quint32 t = 0; t < tables; ++t) {
+        const qsizetype entry = 12 + 16 * static_cast<qsizetype>(t);
+        if (font.mid(entry, 4) != "EBLC")
+            continue;
+        const qsizetype eblc = bigEndian(font, entry + 8, 4);
+        for (quint32 k = 0; k < bigEndian(font, eblc + 4, 4); ++k)
+            change(eblc + 8 + 48 * static_cast<qsizetype>(k));
+    }
+}
+
+} // namespace
 
 class TestScreenResolutions : public QObject {
     Q_OBJECT
@@ -136,6 +168,49 @@ private slots:
     }
 
     // No label runs into the control to its right, and the three widest digits fit the field.
+    // A bitmap face whose metrics make no sense (a broken or hostile file) is passed over for
+    // Tahoma, whose text height at 96 dpi is the designed 13 pixels: the window keeps its size.
+    void absurdMetricsPassOverTheFace_data()
+    {
+        QTest::addColumn<int>("ascender");
+        QTest::addColumn<int>("descender");
+        QTest::newRow("descender -128") << 11 << -128;
+        QTest::newRow("no height at all") << 0 << 0;
+        QTest::newRow("upside down") << -11 << 11;
+    }
+
+    void absurdMetricsPassOverTheFace()
+    {
+        QFETCH(int, ascender);
+        QFETCH(int, descender);
+        const QString original = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/ms_sans_serif.ttf"));
+        if (original.isEmpty()
+            || QStandardPaths::locate(
+                QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/tahoma.ttf"))
+                   .isEmpty())
+            QSKIP("fonts-wine is not installed");
+        QFile file(original);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray font = file.readAll();
+        forEachStrike(font, [&](qsizetype record) {
+            font[record + 16] = static_cast<char>(ascender);
+            font[record + 17] = static_cast<char>(descender);
+        });
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("wine/fonts")));
+        QFile broken(data.filePath(QStringLiteral("wine/fonts/ms_sans_serif.ttf")));
+        QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write(font) == font.size());
+        broken.close();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+
+        TApplication::useClassicLook(96);
+        qunsetenv("XDG_DATA_HOME");
+        TForm1 form;
+        QCOMPARE(QFontInfo(form.font()).family(), QStringLiteral("Tahoma"));
+        QCOMPARE(form.size(), QSize(335, 391));
+    }
+
     void nothingOverlapsOrClips_data()
     {
         QTest::addColumn<int>("dpi");
