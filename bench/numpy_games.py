@@ -18,7 +18,8 @@ import numpy
 GAMES = 1 << 24
 CHUNK = 1 << 20  # games an array holds, so that memory stays small
 ROUNDS = 5
-ROW = re.compile(r"^(\d+)\s+(quedarse|cambiar|ambas)\s+(1|azar)\s+([\d.]+)\s")
+# A row of the one-thread table, which ends with whether the wins matched the tuned loop's.
+ROW = re.compile(r"^(\d+)\s+(quedarse|cambiar|ambas)\s+(1|azar)\s+([\d.]+)\s.*\s(?:yes|NO)$")
 
 
 def play(doors, strategy, drawn, generator):
