@@ -197,10 +197,11 @@ def window_frame_and_a_game():
           "the number fields read their digits, blanks as drawn")
 
     # A screen reader pressing the hidden "¿Has acertado?" in Setup settles nothing.
+    # A press lands a moment later, as an animated click; the start button pressed after it
+    # lands after it, so once the game has started the hidden press has been handled.
     game.control("haencertat").queryAction().doAction(0)
-    time.sleep(0.3)  # the press lands a moment later, as a click
-    game.keys("Return")
-    check(wait_for(lambda: game.showing("Descarta")), "Enter starts the game")
+    game.control("iniciar").queryAction().doAction(0)
+    check(wait_for(lambda: game.showing("Descarta")), "a press over AT-SPI starts the game")
     check(game.text("Partidas") == "0" and game.text("percentatge") == "0 %"
           and not game.showing("Resultat"), "a hidden button pressed over AT-SPI did nothing")
     game.keys("space")  # focus is on the window itself: Space does nothing
