@@ -76,8 +76,8 @@ int TApplication::run(QWidget& mainWindow)
     afterFirstPaint(mainWindow, [] { RegionalSettings::watchForChanges(); });
     mainWindow.show();
     // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture.
-    const bool shown = mainWindow.windowHandle() && mainWindow.windowHandle()->handle()
-        && platformName() != u"vkkhrdisplay";
+    const bool shown = mainWindow.windowHandle() != nullptr
+        && mainWindow.windowHandle()->handle() != nullptr && platformName() != u"vkkhrdisplay";
     if (!shown) {
         std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
         return EXIT_FAILURE;

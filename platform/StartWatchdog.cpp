@@ -6,7 +6,7 @@
 #include <mutex>
 
 StartWatchdog::StartWatchdog(QByteArray line, std::chrono::milliseconds limit)
-    : watch_([line = std::move(line), limit](std::stop_token stop) {
+    : watch_([line = std::move(line), limit](const std::stop_token& stop) {
         std::mutex mutex;
         std::condition_variable_any cancelled;
         std::unique_lock lock(mutex);

@@ -6,5 +6,6 @@
 bool takesAction(const QWidget& control)
 {
     const QWidget* modal = QApplication::activeModalWidget();
-    return control.isVisible() && control.isEnabled() && (!modal || modal == control.window());
+    return control.isVisible() && control.isEnabled()
+        && (modal == nullptr || modal == control.window());
 }

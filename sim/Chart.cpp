@@ -47,8 +47,8 @@ QString expectedFormula(Strategy strategy, const Simulation::Host& host)
 {
     if (!host.knows)
         return QStringLiteral("1/2");
-    const QString change = host.opens == 0 ? QStringLiteral("(N-1)/N")
-                                           : QStringLiteral("(N-1)/(N(N-%1))").arg(host.opens + 1);
+    QString change = host.opens == 0 ? QStringLiteral("(N-1)/N")
+                                     : QStringLiteral("(N-1)/(N(N-%1))").arg(host.opens + 1);
     switch (strategy) {
     case Strategy::keep:
         return QStringLiteral("1/N");
@@ -381,7 +381,7 @@ private:
         };
 
         rateScale(plot);
-        for (double decade = 1; decade <= high; decade *= 10) {
+        for (int decade = 1; decade <= high; decade *= 10) {
             for (double step : {1.0, 2.0, 3.0, 5.0}) {
                 const double doors = decade * step;
                 if (doors >= low && doors <= high)

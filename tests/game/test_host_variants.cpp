@@ -237,7 +237,8 @@ private slots:
     {
         QFETCH(int, doors);
         QFETCH(int, opened);
-        TPartialHostGame game {RandomSource::fromSeed(static_cast<std::uint64_t>(doors + opened))};
+        TPartialHostGame game {RandomSource::fromSeed(
+            static_cast<std::uint64_t>(doors) + static_cast<std::uint64_t>(opened))};
         QVERIFY(game.Start(doors, opened));
         for (int i = 0; i < 2000; ++i) {
             const std::int32_t chosen = doorOfGame(i, doors);

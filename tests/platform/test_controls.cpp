@@ -21,6 +21,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <climits>
 #include <map>
 #include <memory>
@@ -335,7 +336,7 @@ private slots:
         ui->beta->setFocus();
         QList<QWidget*> visited;
         for (int i = 0; i < 4; ++i) {
-            QTest::keyClick(ui->window(), i % 2 ? Qt::Key_Down : Qt::Key_Right);
+            QTest::keyClick(ui->window(), i % 2 != 0 ? Qt::Key_Down : Qt::Key_Right);
             visited << focused();
         }
         // The unchecked radio is visited, not checked; the field keeps the arrows for its caret.
@@ -523,7 +524,7 @@ private slots:
         QTest::keyClick(ui->window(), Qt::Key_V, Qt::ControlModifier);
         const long grown = peakResidentKiB() - before;
         QCOMPARE(ui->field->text(), "123");
-        QVERIFY2(grown < 8 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
+        QVERIFY2(grown < 8L * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
         QGuiApplication::clipboard()->clear();
     }
 
@@ -676,12 +677,14 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         const QString all = QStringLiteral("4_6 0 3");
-        const struct {
+        struct Character {
             int offset;
             const char *at, *before, *after;
-        } characters[] = {{-1, "4 0 1", " 0 0", "_ 1 2"}, {0, "4 0 1", " 0 0", "_ 1 2"},
-            {1, "_ 1 2", "4 0 1", "6 2 3"}, {2, "6 2 3", "_ 1 2", " 3 3"},
-            {3, " 3 3", "6 2 3", " 3 3"}, {9, " 3 3", "6 2 3", " 3 3"}};
+        };
+        const auto characters = std::to_array<Character>(
+            {{-1, "4 0 1", " 0 0", "_ 1 2"}, {0, "4 0 1", " 0 0", "_ 1 2"},
+                {1, "_ 1 2", "4 0 1", "6 2 3"}, {2, "6 2 3", "_ 1 2", " 3 3"},
+                {3, " 3 3", "6 2 3", " 3 3"}, {9, " 3 3", "6 2 3", " 3 3"}});
         for (const auto& c : characters) {
             QTest::addRow("character at %d", c.offset)
                 << int(QAccessible::CharBoundary) << c.offset << QString::fromUtf8(c.at)

@@ -8,15 +8,18 @@
 #include <QLabel>
 #include <QString>
 
+#include <array>
+
 enum class Phase { setup, choosing, deciding, result };
 
 struct PhaseRow {
     const char* control;
-    const char* states[4]; // per phase: "S" shown and enabled, "D" shown and disabled, "-" hidden
+    std::array<const char*, 4>
+        states; // per phase: "S" shown and enabled, "D" shown and disabled, "-" hidden
 };
 
 // The controls not listed here (dondeesta) follow the check box instead.
-inline constexpr PhaseRow phaseTable[] = {
+inline constexpr auto phaseTable = std::to_array<PhaseRow>({
     {"Portes", {"S", "D", "D", "D"}},
     {"iniciar", {"S", "D", "D", "D"}},
     {"eligepuerta", {"-", "S", "S", "S"}},
@@ -35,7 +38,7 @@ inline constexpr PhaseRow phaseTable[] = {
     {"Partidas", {"S", "S", "S", "S"}},
     {"percentatge", {"S", "S", "S", "S"}},
     {"verdondeesta", {"S", "S", "S", "S"}},
-};
+});
 
 inline QWidget* controlOf(const TForm1& form, const char* name)
 {
@@ -62,7 +65,7 @@ inline QString phaseMismatch(const TForm1& form, Phase phase)
     for (const PhaseRow& row : phaseTable) {
         const QWidget* w = controlOf(form, row.control);
         const char* state = !w->isVisible() ? "-" : w->isEnabled() ? "S" : "D";
-        if (qstrcmp(state, row.states[int(phase)]) != 0)
+        if (qstrcmp(state, row.states[static_cast<std::size_t>(phase)]) != 0)
             differences += QStringLiteral("%1 is %2; ").arg(row.control, state);
     }
     int pressable = 0;

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -499,11 +500,11 @@ private slots:
     // A screen reader's Press reaches hidden buttons too; only the button of the phase acts.
     void accessiblePressActsOnlyOnTheButtonOfThePhase()
     {
-        const char* buttons[] = {"haencertat", "Descarta", "iniciar", "unaltrepartida"};
-        const char* ofPhase[] = {"iniciar", "Descarta", "haencertat", "unaltrepartida"};
+        constexpr std::array buttons {"haencertat", "Descarta", "iniciar", "unaltrepartida"};
+        constexpr std::array ofPhase {"iniciar", "Descarta", "haencertat", "unaltrepartida"};
         // Each phase once, and Result back to Choosing.
         for (int step = 0; step < 5; ++step) {
-            const auto phase = static_cast<int>(phaseOf(*form));
+            const auto phase = static_cast<std::size_t>(phaseOf(*form));
             for (const char* name : buttons) {
                 if (qstrcmp(name, ofPhase[phase]) == 0)
                     continue;

@@ -14,8 +14,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <array>
 #include <climits>
 #include <random>
+#include <string_view>
 
 class TestRandomWalk : public QObject {
     Q_OBJECT
@@ -34,6 +36,9 @@ private slots:
         std::mt19937 random(seed);
         const auto pick
             = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const auto pickOf = [&](const auto& choices) {
+            return choices[static_cast<std::size_t>(pick(static_cast<int>(std::size(choices))))];
+        };
 
         QStringList errors;
         ErrorBox::setSinkForTesting([&](const QString& message) { errors << message; });
@@ -46,15 +51,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QWindow* window = form.windowHandle();
 
-        const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
-            Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Escape,
-            Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
-        const char* pastes[] = {"", "7", "4x7", "12345", "abc", " 5 ", "999", "0"};
-        const char typed[] = "0123456789az+- ";
+        constexpr std::array keys {Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+            Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace, Qt::Key_Delete,
+            Qt::Key_Escape, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+        constexpr std::array pastes {"", "7", "4x7", "12345", "abc", " 5 ", "999", "0"};
+        constexpr std::string_view typed = "0123456789az+- ";
 
         const auto offset = [&] {
-            const int offsets[] = {-1, 0, 1, 2, 3, 4, INT_MIN, INT_MAX};
-            return offsets[pick(std::size(offsets))];
+            constexpr std::array offsets {-1, 0, 1, 2, 3, 4, INT_MIN, INT_MAX};
+            return pickOf(offsets);
         };
         int a0 = 0, b0 = 0;
         int accessibleSteps = 0;
@@ -63,7 +68,7 @@ private slots:
             switch (pick(7)) {
             case 0: // Enter carries the game on; give it a larger share
             case 1: {
-                const Qt::Key k = keys[pick(std::size(keys))];
+                const Qt::Key k = pickOf(keys);
                 const bool shifted = k == Qt::Key_Tab && pick(2) == 0;
                 QTest::keyClick(window, k, shifted ? Qt::ShiftModifier : Qt::NoModifier);
                 last = QStringLiteral("key %1%2").arg(shifted ? "shift+" : "").arg(int(k), 0, 16);
@@ -74,21 +79,20 @@ private slots:
                 last = QStringLiteral("Enter");
                 break;
             case 3: {
-                const char c = typed[pick(sizeof typed - 1)];
+                const char c = pickOf(typed);
                 QTest::keyClick(window, c);
                 last = QStringLiteral("typed '%1'").arg(c);
                 break;
             }
             case 4: {
-                QGuiApplication::clipboard()->setText(
-                    QString::fromLatin1(pastes[pick(std::size(pastes))]));
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(pickOf(pastes)));
                 QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
                 last = QStringLiteral("paste '%1'").arg(QGuiApplication::clipboard()->text());
                 break;
             }
             case 5: {
                 // An assistive client: any action on any control, text read at any offsets.
-                const QObjectList children = form.children();
+                const QObjectList& children = form.children();
                 QObject* target = children[pick(static_cast<int>(children.size()))];
                 QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
                 last = QStringLiteral("accessible %1").arg(target->objectName());
@@ -97,7 +101,7 @@ private slots:
                 if (QAccessibleActionInterface* actions = accessible->actionInterface()) {
                     const QStringList names = actions->actionNames();
                     if (!names.isEmpty()) {
-                        const QString action = names[pick(static_cast<int>(names.size()))];
+                        const QString& action = names[pick(static_cast<int>(names.size()))];
                         actions->doAction(action);
                         last += QStringLiteral(" %1").arg(action);
                     }
