@@ -78,7 +78,8 @@ private:
     std::int32_t gamesWon_ = 0;
 };
 
-// Inline: a game costs a few random draws, so the calls would be a good share of it.
+// Inline: a game costs one to three draws and little else, so the calls would be a good share
+// of it.
 
 // The host's door keeps the car whenever the player missed it; only a player who named the
 // car's door sees a door drawn at random among the others.

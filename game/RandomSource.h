@@ -24,9 +24,9 @@ private:
     std::array<std::uint64_t, 4> state_ = {};
 };
 
-// The game's only source of chance. Production seeds it from a high-resolution clock; tests
-// hand it a fixed seed so a whole run of games replays exactly, and read how many numbers were
-// drawn.
+// The game's only source of chance. Production seeds it from the steady clock; tests hand it a
+// fixed seed so a whole run of games replays exactly, and read how many doors were drawn
+// (RandomBelow; next() is not counted).
 class RandomSource {
 public:
     using SeedClock = std::function<std::uint64_t()>;
@@ -54,7 +54,8 @@ private:
     std::uint64_t draws_ = 0;
 };
 
-// Inline: a game costs about one draw, so the call would be a good share of it.
+// Inline: a game costs one to three draws and little else, so a call per draw would be a good
+// share of it.
 
 inline std::uint64_t RandomGenerator::next()
 {

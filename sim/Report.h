@@ -6,12 +6,12 @@
 
 #include <vector>
 
-// The numbers a run is summed up in: per door count and strategy, the games, the wins, the
-// observed and the expected rate, the 95 % interval around the observed rate, and how many
-// standard deviations the observation lies from the expectation.
 // The normal quantile of a two-sided 95 % interval.
 constexpr double z95 = 1.959963984540054;
 
+// The numbers a run is summed up in: per door count and strategy, the games, the wins, the
+// expected rate, the 95 % interval around the observed rate, how many standard deviations the
+// observation lies from the expectation, and a variant host's spoiled games.
 struct ReportRow {
     std::int32_t doors;
     Simulation::Strategy strategy;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// Plays many games on the game's own rules (TDoorGame), on several threads, reproducibly: the
-// games of one door count are cut into shares of a fixed size, each share dealt by its own
-// TDoorGame from a seed of its own, so the outcome depends on the seed alone, never on the
+// Plays many games on the game's own rules (TDoorGame's deal) or a variant host's, on several
+// threads, reproducibly: the games of one door count are cut into shares of a fixed size, each
+// share dealt from a seed of its own, so the outcome depends on the seed alone, never on the
 // number of threads.
 namespace Simulation {
 
@@ -59,7 +59,8 @@ struct Tally {
     std::int64_t spoiled = 0;
 };
 
-// Each TDoorGame plays this many games at most, well inside its 32-bit tallies.
+// The games of a share, the unit a thread takes and a seed deals: fixed, since a run's outcome
+// depends on it.
 constexpr std::int64_t shareSize = std::int64_t {1} << 20;
 
 std::vector<Tally> run(const Request& request);

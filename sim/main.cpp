@@ -1,4 +1,4 @@
-// trivanel-sim: many games on the game's own rules, keep and switch side by side.
+// trivanel-sim: many games on the game's rules or a variant host's, the strategies side by side.
 #include "game/DoorGame.h"
 #include "sim/Chart.h"
 #include "sim/Options.h"
