@@ -3,9 +3,9 @@
 #include "platform/AfterFirstPaint.h"
 #include "platform/ClassicFont.h"
 #include "platform/ClassicPalette.h"
+#include "platform/Form.h"
 #include "platform/HeldMessages.h"
 #include "platform/NoDisplayMessage.h"
-#include "platform/PixelScale.h"
 #include "platform/QtEnvironment.h"
 #include "platform/RegionalSettings.h"
 #include "platform/ScreenDpi.h"
@@ -47,7 +47,7 @@ TApplication::TApplication()
     : QApplication(argumentCountAfterPreparing(), fixedCommandLine.data())
 {
     openingWatchdog.reset();
-    useClassicLook();
+    pixelScale_ = useClassicLook();
     setDesktopFileName(QStringLiteral("org.trivanel.Trivanel"));
 }
 
@@ -62,17 +62,18 @@ QString TApplication::title()
     return titleFor(applicationFilePath());
 }
 
-void TApplication::useClassicLook(std::optional<int> dpi)
+PixelScale TApplication::useClassicLook(std::optional<int> dpi)
 {
     setStyle(QStringLiteral("Windows"));
     setPalette(classicPalette());
     const ClassicFont classic = classicFontFor(usableDpi(dpi.value_or(screenDpi())));
     setFont(classic.font);
-    PixelScale::setTextHeight(classic.textHeight);
+    return PixelScale(classic.textHeight);
 }
 
-int TApplication::run(QWidget& mainWindow)
+int TApplication::run(TForm& mainWindow)
 {
+    mainWindow.setPixelScale(pixelScale_);
     afterFirstPaint(mainWindow, [] { RegionalSettings::watchForChanges(); });
     mainWindow.show();
     // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture.

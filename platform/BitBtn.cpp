@@ -1,7 +1,7 @@
 #include "platform/BitBtn.h"
 
 #include "platform/ClassicDrawing.h"
-#include "platform/PixelScale.h"
+#include "platform/Form.h"
 #include "platform/TakesAction.h"
 
 #include <QApplication>
@@ -43,16 +43,8 @@ void TBitBtn::setGlyph(const QPixmap& glyph)
 {
     glyph_ = glyph;
     const int half = glyph.width() / 2;
-    // Enlarged pixel for pixel, by a whole factor, so the 16-colour drawing stays crisp.
-    const auto picture = [&](int left) {
-        const QPixmap part = withBottomLeftTransparent(glyph.copy(left, 0, half, glyph.height()));
-        const int factor = PixelScale::wholeFactor();
-        return factor == 1
-            ? part
-            : part.scaled(part.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    };
-    enabledGlyph_ = picture(0);
-    disabledGlyph_ = picture(half);
+    enabledGlyph_ = withBottomLeftTransparent(glyph.copy(0, 0, half, glyph.height()));
+    disabledGlyph_ = withBottomLeftTransparent(glyph.copy(half, 0, half, glyph.height()));
     update();
 }
 
@@ -86,13 +78,14 @@ void TBitBtn::dispatchClick()
         emit Click();
 }
 
-// Every line is as thick as the screen's whole factor and every inset scales with the layout,
+// Every line is as thick as the pixel scale's whole factor and every inset scales with it,
 // so the button looks like its 96-dpi self enlarged.
 void TBitBtn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& pal = palette();
-    const int line = PixelScale::wholeFactor();
+    const PixelScale scale = TForm::pixelScaleOf(*this);
+    const int line = scale.wholeFactor();
     QRect face = rect();
 
     if (drawsOutline()) {
@@ -108,10 +101,14 @@ void TBitBtn::paintEvent(QPaintEvent*)
         ClassicDrawing::drawRaisedButton(painter, face, pal, line);
     }
 
-    const QPixmap& picture = isEnabled() ? enabledGlyph_ : disabledGlyph_;
+    // Enlarged pixel for pixel, by the whole factor, so the 16-colour drawing stays crisp.
+    QPixmap picture = isEnabled() ? enabledGlyph_ : disabledGlyph_;
+    if (line > 1 && !picture.isNull())
+        picture
+            = picture.scaled(picture.size() * line, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QFontMetrics metrics = fontMetrics();
     const int textWidth = metrics.horizontalAdvance(text());
-    const int gap = picture.isNull() ? 0 : PixelScale::scaled(4);
+    const int gap = picture.isNull() ? 0 : scale.scaled(4);
     const int contentWidth = (picture.isNull() ? 0 : picture.width()) + gap + textWidth;
     const int shift = isDown() ? line : 0;
     int x = (width() - contentWidth) / 2 + shift;
@@ -132,7 +129,7 @@ void TBitBtn::paintEvent(QPaintEvent*)
     }
 
     if (hasFocus()) {
-        const int inset = PixelScale::scaled(4);
+        const int inset = scale.scaled(4);
         drawDottedRect(painter, rect().adjusted(inset, inset, -inset, -inset),
             pal.color(QPalette::ButtonText));
     }

@@ -3,7 +3,6 @@
 #include "platform/Announcer.h"
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
-#include "platform/PixelScale.h"
 #include "platform/X11Hints.h"
 
 #include <QAbstractButton>
@@ -67,20 +66,26 @@ void TForm::setVisible(bool visible)
 // and fits its text in the new font. The frame's place on the screen stays as designed.
 void TForm::scaleLayoutToTheScreen()
 {
-    if (PixelScale::isDesignSize())
+    if (pixelScale_.isDesignSize())
         return;
     for (QObject* child : children()) {
         auto* control = qobject_cast<QWidget*>(child);
         if (!control || control->isWindow())
             continue;
         if (auto* label = qobject_cast<QLabel*>(control)) {
-            label->move(PixelScale::scaled(label->pos()));
+            label->move(pixelScale_.scaled(label->pos()));
             label->adjustSize();
         } else {
-            control->setGeometry(PixelScale::scaled(control->geometry()));
+            control->setGeometry(pixelScale_.scaled(control->geometry()));
         }
     }
-    resize(PixelScale::scaled(size()));
+    resize(pixelScale_.scaled(size()));
+}
+
+PixelScale TForm::pixelScaleOf(const QWidget& control)
+{
+    const auto* form = qobject_cast<const TForm*>(control.window());
+    return form != nullptr ? form->pixelScale() : PixelScale();
 }
 
 // Some window managers maximize or fullscreen even a window of fixed size; it goes back.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PixelScale.h"
+
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QWidget>
@@ -25,6 +27,14 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The scale of the font the form is shown in (TApplication::useClassicLook gives it), set
+    // before the form is first shown: the layout is scaled by it then, and the controls read it
+    // as they draw.
+    const PixelScale& pixelScale() const { return pixelScale_; }
+    void setPixelScale(const PixelScale& scale) { pixelScale_ = scale; }
+    // The scale of the form a control is on; the design's for a control on no form.
+    static PixelScale pixelScaleOf(const QWidget& control);
+
     // Tells a screen reader what just changed, in a short sentence; nothing is shown.
     void announce(const QString& sentence);
     Announcer* announcer() const { return announcer_; }
@@ -47,6 +57,7 @@ private:
     bool moveFocusByArrow(QWidget* from, int key);
 
     QPoint framePosition_;
+    PixelScale pixelScale_;
     int unansweredRestores_ = 0;
     QElapsedTimer restoreSecond_;
     int restoresThisSecond_ = 0;

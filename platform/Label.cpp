@@ -1,6 +1,6 @@
 #include "platform/Label.h"
 
-#include "platform/PixelScale.h"
+#include "platform/Form.h"
 
 #include <QEvent>
 
@@ -15,7 +15,7 @@ TLabel::TLabel(QWidget* parent)
 
 QSize TLabel::sizeHint() const
 {
-    return {QLabel::sizeHint().width(), PixelScale::textHeight()};
+    return {QLabel::sizeHint().width(), TForm::pixelScaleOf(*this).textHeight()};
 }
 
 bool TLabel::event(QEvent* event)

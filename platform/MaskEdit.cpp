@@ -1,7 +1,7 @@
 #include "platform/MaskEdit.h"
 
 #include "platform/ClassicDrawing.h"
-#include "platform/PixelScale.h"
+#include "platform/Form.h"
 #include "platform/SystemBeep.h"
 
 #include <QAccessible>
@@ -16,14 +16,14 @@
 namespace {
 
 // The sunken edge is two lines; the text keeps a margin inside it. Both grow with the screen.
-int edgeLineWidth()
+int edgeLineWidth(const PixelScale& scale)
 {
-    return PixelScale::wholeFactor();
+    return scale.wholeFactor();
 }
 
-int textInset()
+int textInset(const PixelScale& scale)
 {
-    return 2 * edgeLineWidth() + PixelScale::scaled(1);
+    return 2 * edgeLineWidth(scale) + scale.scaled(1);
 }
 
 // Keys the window or the focus chain acts on; the field leaves them alone.
@@ -64,7 +64,7 @@ QString TMaskEdit::displayText() const
 
 QSize TMaskEdit::sizeHint() const
 {
-    return PixelScale::scaled(QSize(24, 21));
+    return TForm::pixelScaleOf(*this).scaled(QSize(24, 21));
 }
 
 // Screen readers hear the cells that changed, as the text they read (blanks as "_"), and
@@ -90,12 +90,13 @@ void TMaskEdit::changed(const QString& before)
 
 QRect TMaskEdit::cellRect(int position) const
 {
+    const PixelScale scale = TForm::pixelScaleOf(*this);
     const QFontMetrics metrics = fontMetrics();
     const QString shown = displayText();
-    const int left = textInset() + metrics.horizontalAdvance(shown.left(position));
-    const int width
-        = position < MaskCells::size ? metrics.horizontalAdvance(shown[position]) : edgeLineWidth();
-    return {left, textInset(), width, PixelScale::textHeight()};
+    const int left = textInset(scale) + metrics.horizontalAdvance(shown.left(position));
+    const int width = position < MaskCells::size ? metrics.horizontalAdvance(shown[position])
+                                                 : edgeLineWidth(scale);
+    return {left, textInset(scale), width, scale.textHeight()};
 }
 
 int TMaskEdit::positionAt(const QPoint& point) const
@@ -122,7 +123,8 @@ void TMaskEdit::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& pal = palette();
-    ClassicDrawing::drawSunkenPanel(painter, rect(), pal, edgeLineWidth());
+    ClassicDrawing::drawSunkenPanel(
+        painter, rect(), pal, edgeLineWidth(TForm::pixelScaleOf(*this)));
 
     const QString shown = displayText();
     const bool showCaret = hasFocus();

@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
-int currentTextHeight = PixelScale::designTextHeight;
-}
-
 int PixelScale::mulDiv(int value, int numerator, int denominator)
 {
     const std::int64_t product = std::int64_t {value} * numerator;
@@ -18,42 +14,32 @@ int PixelScale::mulDiv(int value, int numerator, int denominator)
         quotient, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void PixelScale::setTextHeight(int pixels)
+PixelScale::PixelScale(int textHeight)
+    : textHeight_(std::clamp(textHeight, 1, largestTextHeight))
 {
-    currentTextHeight = std::clamp(pixels, 1, largestTextHeight);
 }
 
-int PixelScale::textHeight()
+int PixelScale::scaled(int designPixels) const
 {
-    return currentTextHeight;
+    return mulDiv(designPixels, textHeight_, designTextHeight);
 }
 
-bool PixelScale::isDesignSize()
-{
-    return currentTextHeight == designTextHeight;
-}
-
-int PixelScale::scaled(int designPixels)
-{
-    return mulDiv(designPixels, currentTextHeight, designTextHeight);
-}
-
-QPoint PixelScale::scaled(const QPoint& design)
+QPoint PixelScale::scaled(const QPoint& design) const
 {
     return {scaled(design.x()), scaled(design.y())};
 }
 
-QSize PixelScale::scaled(const QSize& design)
+QSize PixelScale::scaled(const QSize& design) const
 {
     return {scaled(design.width()), scaled(design.height())};
 }
 
-QRect PixelScale::scaled(const QRect& design)
+QRect PixelScale::scaled(const QRect& design) const
 {
     return {scaled(design.topLeft()), scaled(design.size())};
 }
 
-int PixelScale::wholeFactor()
+int PixelScale::wholeFactor() const
 {
-    return std::max(1, mulDiv(1, currentTextHeight, designTextHeight));
+    return std::max(1, mulDiv(1, textHeight_, designTextHeight));
 }

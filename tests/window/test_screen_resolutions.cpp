@@ -106,11 +106,12 @@ private slots:
         QFETCH(QString, family);
         QFETCH(int, textHeight);
         QFETCH(QSize, client);
-        TApplication::useClassicLook(dpi);
+        const PixelScale scale = TApplication::useClassicLook(dpi);
         QCOMPARE(QFontInfo(QApplication::font()).family(), family);
-        QCOMPARE(PixelScale::textHeight(), textHeight);
+        QCOMPARE(scale.textHeight(), textHeight);
 
         TForm1 form;
+        form.setPixelScale(scale);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.size(), client);
@@ -128,6 +129,23 @@ private slots:
     // The radio buttons and the check box keep their designed rectangles, scaled like every
     // other control; a click at their right end, past the caption, counts; and screen readers
     // are told that rectangle.
+    // Each form follows the scale it was given, not the last one chosen: a form at 144 dpi and
+    // one left at the design's, side by side.
+    void eachFormKeepsItsOwnScale()
+    {
+        TForm1 large;
+        large.setPixelScale(TApplication::useClassicLook(144));
+        TForm1 design;
+        large.show();
+        design.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&large));
+        QVERIFY(QTest::qWaitForWindowExposed(&design));
+        QCOMPARE(large.size(), QSize(515, 602));
+        QCOMPARE(design.size(), QSize(335, 391));
+        QCOMPARE(control(large, "Portes")->sizeHint(), QSize(37, 32));
+        QCOMPARE(control(design, "Portes")->sizeHint(), QSize(24, 21));
+    }
+
     void choicesTakeTheirDesignedRectangles_data()
     {
         QTest::addColumn<int>("dpi");
@@ -147,8 +165,9 @@ private slots:
     void choicesTakeTheirDesignedRectangles()
     {
         QFETCH(int, dpi);
-        TApplication::useClassicLook(dpi);
+        const PixelScale scale = TApplication::useClassicLook(dpi);
         TForm1 form {RandomSource::fromSeed(1234)};
+        form.setPixelScale(scale);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(form.windowHandle(), Qt::Key_Return);
@@ -221,8 +240,9 @@ private slots:
     void nothingOverlapsOrClips()
     {
         QFETCH(int, dpi);
-        TApplication::useClassicLook(dpi);
+        const PixelScale scale = TApplication::useClassicLook(dpi);
         TForm1 form;
+        form.setPixelScale(scale);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect label = control(form, "Label1")->geometry();
@@ -230,7 +250,7 @@ private slots:
         auto* field = control<TMaskEdit>(form, "Portes");
         field->setText(QStringLiteral("888"));
         const QImage shown = field->grab().toImage();
-        const int edge = 2 * PixelScale::wholeFactor();
+        const int edge = 2 * scale.wholeFactor();
         int rightmostInk = -1;
         for (int y = edge; y < shown.height() - edge; ++y) {
             for (int x = edge; x < shown.width() - edge; ++x) {
