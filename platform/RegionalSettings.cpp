@@ -18,12 +18,6 @@
 
 namespace {
 
-QString& current()
-{
-    static QString symbol = QLocale::system().decimalPoint();
-    return symbol;
-}
-
 QString assigned(const QStringList& assignments, QLatin1StringView key)
 {
     const QString prefix = key + u'=';
@@ -125,11 +119,6 @@ private:
 
 } // namespace
 
-QString RegionalSettings::decimalSymbol()
-{
-    return current();
-}
-
 // Qt reads a name it does not know as the C locale, whose symbol is ".", as at start-up.
 QString RegionalSettings::decimalSymbolOf(const QString& localeName)
 {
@@ -143,17 +132,21 @@ void RegionalSettings::applyAnnouncedLocale(const QStringList& assignments)
     QString name = assigned(assignments, QLatin1StringView("LC_NUMERIC"));
     if (name.isEmpty())
         name = assigned(assignments, QLatin1StringView("LANG"));
-    const QString symbol = name.isEmpty() ? QStringLiteral(".") : decimalSymbolOf(name);
-    if (symbol == current())
+    const QLocale announced = name.isEmpty() ? QLocale::c() : QLocale(name);
+    if (announced.decimalPoint() == QLocale().decimalPoint())
         return;
-    current() = symbol;
+    QLocale::setDefault(announced);
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
 }
 
+// One watcher per application object, which owns it.
 void RegionalSettings::watchForChanges()
 {
-    static auto* watcher = new LocaleWatcher(QCoreApplication::instance());
+    QCoreApplication* application = QCoreApplication::instance();
+    auto* watcher = application->findChild<LocaleWatcher*>(QString(), Qt::FindDirectChildrenOnly);
+    if (watcher == nullptr)
+        watcher = new LocaleWatcher(application);
     watcher->start();
 }
 

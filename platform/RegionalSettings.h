@@ -2,13 +2,11 @@
 
 #include <QString>
 
-// The decimal symbol of the user's regional settings. It is read from the locale the program
-// starts in and again when the system announces a new locale; the application is then sent a
-// QEvent::LocaleChange, which reaches every widget.
+// The user's regional settings, kept where Qt keeps a program's locale: QLocale's default,
+// which every widget without a locale of its own reads as locale(). It is the locale the
+// program starts in until the system announces a new one; the application is then sent a
+// QEvent::LocaleChange, with which Qt hands the new locale to every window and its controls.
 namespace RegionalSettings {
-
-// As the locale gives it; the game turns a symbol longer than one character into ".".
-QString decimalSymbol();
 
 // The symbol a locale name ("es_ES.UTF-8", "C") gives; "." when the name is not a locale.
 QString decimalSymbolOf(const QString& localeName);
@@ -17,8 +15,9 @@ QString decimalSymbolOf(const QString& localeName);
 // or service is not an error: the symbol then stays as it was read at start.
 void watchForChanges();
 
-// The symbol after the locale assignments ("LANG=...", "LC_NUMERIC=...") that localed
-// announces; settings in the program's own environment (LC_ALL, LC_NUMERIC) keep winning.
+// The locale of the numbers after the assignments ("LANG=...", "LC_NUMERIC=...") that localed
+// announces, applied when its decimal symbol differs; settings in the program's own
+// environment (LC_ALL, LC_NUMERIC) keep winning.
 void applyAnnouncedLocale(const QStringList& assignments);
 
 } // namespace RegionalSettings

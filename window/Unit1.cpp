@@ -2,7 +2,6 @@
 
 #include "platform/Conversion.h"
 #include "platform/Handler.h"
-#include "platform/RegionalSettings.h"
 
 TForm1::TForm1(QWidget* parent)
     : TForm1(RandomSource(), parent)
@@ -14,18 +13,19 @@ TForm1::TForm1(RandomSource random, QWidget* parent)
     , Game(std::move(random))
 {
     setupUi(this);
-    Game.SetDecimalSeparator(RegionalSettings::decimalSymbol().toStdString());
+    Game.SetDecimalSeparator(locale().decimalPoint().toStdString());
     connect(verdondeesta, &QCheckBox::toggled, this, [this](bool checked) {
         if (checked && dondeesta->isVisible())
             announce(carSentence());
     });
 }
 
-// Texts already shown keep the separator they were written with.
+// The rate follows the window's locale, which Qt hands down from the regional settings; texts
+// already shown keep the separator they were written with.
 void TForm1::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        Game.SetDecimalSeparator(RegionalSettings::decimalSymbol().toStdString());
+        Game.SetDecimalSeparator(locale().decimalPoint().toStdString());
     TForm::changeEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,16 +117,18 @@ private slots:
 
     void announcedLocaleReachesEveryWidget()
     {
-        QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral("."));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
         LocaleListener listener;
+        const QWidget child(&listener);
 
         RegionalSettings::applyAnnouncedLocale({"LANG=en_GB.UTF-8", "LC_NUMERIC=es_ES.UTF-8"});
-        QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral(","));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
         QCOMPARE(listener.changes, 1);
+        QCOMPARE(child.locale().decimalPoint(), QStringLiteral(","));
 
         // A name that is not a locale reads as ".", as it would at start-up.
         RegionalSettings::applyAnnouncedLocale({"LANG=xx_YY"});
-        QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral("."));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
         QCOMPARE(listener.changes, 2);
         RegionalSettings::applyAnnouncedLocale({"LANG=en_US.UTF-8"});
         QCOMPARE(listener.changes, 2);
@@ -144,7 +147,7 @@ private slots:
         qputenv(variable.constData(), "en_US.UTF-8");
         RegionalSettings::applyAnnouncedLocale({"LANG=es_ES.UTF-8"});
         qunsetenv(variable.constData());
-        QCOMPARE(RegionalSettings::decimalSymbol(), QStringLiteral("."));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
     }
 
     // A bus that hangs up at once is asked again after 1, 2 and 4 seconds, and again after
@@ -226,7 +229,7 @@ private slots:
         // The watcher subscribes once its probe has been answered.
         LocaleListener listener;
         QTRY_VERIFY((localed.send(localeAnnounced(QStringLiteral("es_ES.UTF-8"))),
-            RegionalSettings::decimalSymbol() == u','));
+            QLocale().decimalPoint() == u','));
         QCOMPARE(listener.changes, 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("stand-in localed"));
     }
@@ -243,7 +246,7 @@ private slots:
         QVERIFY(localed.isConnected());
         QVERIFY(localed.registerService(QStringLiteral("org.freedesktop.locale1")));
         QTRY_VERIFY_WITH_TIMEOUT((localed.send(localeAnnounced(QStringLiteral("de_DE.UTF-8"))),
-                                     RegionalSettings::decimalSymbol() == u','),
+                                     QLocale().decimalPoint() == u','),
             10000);
     }
 };

@@ -497,6 +497,17 @@ private slots:
         RegionalSettings::applyAnnouncedLocale({"LANG=C.UTF-8"});
     }
 
+    // The rate is written in the window's own locale, whatever the program's default.
+    void rateFollowsTheWindowsLocale()
+    {
+        form->setLocale(QLocale(QStringLiteral("es_ES")));
+        key(Qt::Key_Return);
+        for (int step = 0; step < 3; ++step)
+            key(Qt::Key_Return);
+        QVERIFY(text("percentatge").contains(u','));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
+    }
+
     // A screen reader's Press reaches hidden buttons too; only the button of the phase acts.
     void accessiblePressActsOnlyOnTheButtonOfThePhase()
     {
