@@ -24,12 +24,15 @@
 
 namespace {
 
+// QApplication keeps the argument count and vector it is given for its whole life.
 int argumentCount = 1;
 std::array<char, 9> programName = {"Trivanel"};
 std::array<char*, 2> fixedCommandLine = {programName.data(), nullptr};
 
 // A window system answers within milliseconds; a few seconds leave room for a busy machine.
 constexpr std::chrono::seconds windowSystemLimit {5};
+// Started while QApplication's arguments are made, before it opens the window system, and
+// ended in our constructor's body, once it has: no member lives that early.
 std::optional<StartWatchdog> openingWatchdog;
 
 int& argumentCountAfterPreparing()

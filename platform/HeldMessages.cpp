@@ -16,6 +16,7 @@ struct HeldMessage {
     QString text;
 };
 
+// Qt's message handler is a plain function, so what it holds lives here.
 QList<HeldMessage>& heldMessages()
 {
     static QList<HeldMessage> held;

@@ -8,6 +8,7 @@
 
 namespace {
 
+// Whether prepare() set QT_QPA_PLATFORM: a fact about the environment, as global as it is.
 bool chosenHere = false;
 
 // The layout follows the screen's resolution by itself, through the font's text height.
