@@ -1,12 +1,26 @@
+#include "platform/AfterFirstPaint.h"
 #include "platform/Application.h"
 #include "platform/NoDisplayMessage.h"
 #include "platform/QtEnvironment.h"
+#include "platform/XpmPicture.h"
 #include "window/Unit1.h"
 
 #include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// Not QIcon::addFile, which asks the icon-engine plugins first.
+QIcon gameIcon()
+{
+    QIcon icon(xpmPicture(QStringLiteral(":/resources/mainicon-32.xpm")));
+    icon.addPixmap(xpmPicture(QStringLiteral(":/resources/mainicon-16.xpm")));
+    return icon;
+}
+
+} // namespace
 
 int main()
 {
@@ -16,11 +30,9 @@ int main()
     }
     // Exits the same way, with one line, when the display named does not answer.
     TApplication application;
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/resources/mainicon-32.xpm"));
-    icon.addFile(QStringLiteral(":/resources/mainicon-16.xpm"));
-    TApplication::setWindowIcon(icon);
-
     TForm1 Form1;
+    // The first picture does not need the taskbar's icon; the window manager takes it a moment
+    // later, and the error box, opened later still, has it too.
+    afterFirstPaint(Form1, [] { TApplication::setWindowIcon(gameIcon()); });
     return application.run(Form1);
 }

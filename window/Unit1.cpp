@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/Handler.h"
+#include "platform/XpmPicture.h"
 
 TForm1::TForm1(QWidget* parent)
     : TForm1(RandomSource(), parent)
@@ -13,6 +14,8 @@ TForm1::TForm1(RandomSource random, QWidget* parent)
     , Game(std::move(random))
 {
     setupUi(this);
+    // Here rather than in the form file, whose pictures uic loads through every image plugin.
+    iniciar->setGlyph(xpmPicture(QStringLiteral(":/resources/iniciar.xpm")));
     Game.SetDecimalSeparator(locale().decimalPoint().toStdString());
     connect(verdondeesta, &QCheckBox::toggled, this, [this](bool checked) {
         if (checked && dondeesta->isVisible())

@@ -184,6 +184,10 @@ def window_frame_and_a_game():
           "the window manager offers no minimize or maximize")
     icon_names = run("xprop", "-id", window, "_NET_WM_ICON_NAME", "WM_ICON_NAME")
     check(icon_names.count('= "Trivanel"') == 2, f"the taskbar names it Trivanel ({icon_names!r})")
+    # Set after the first paint, so it may come a moment after the window.
+    icon = wait_for(lambda: "Icon (32 x 32)" in run("xprop", "-id", window, "_NET_WM_ICON")
+                    and "Icon (16 x 16)" in run("xprop", "-id", window, "_NET_WM_ICON"))
+    check(icon, "the taskbar shows the game's icon at 32 x 32 and 16 x 16")
     motif = run("xprop", "-id", window, "_MOTIF_WM_HINTS").split("=")[1].split(",")
     check(int(motif[1], 16) == 0x24, f"window functions are move and close only ({motif[1]})")
     check(int(motif[2], 16) == 0x0e, f"title bar without a menu button ({motif[2]})")
