@@ -10,25 +10,37 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr auto bitmapFace = "ms_sans_serif.ttf";
 
-// The folders a configuration file lists, in order.
-QStringList foldersListedIn(const QString& path)
+struct Listed {
+    QStringList folders;
+    QStringList acceptedFiles;
+};
+
+// The folders a configuration file lists, in order, and the files it accepts from them.
+Listed listedIn(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList folders;
+    Listed listed;
+    bool accepting = false;
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"dir")
-            folders << xml.readElementText();
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && xml.name() == u"dir")
+            listed.folders << xml.readElementText();
+        else if (token == QXmlStreamReader::StartElement && xml.name() == u"glob" && accepting)
+            listed.acceptedFiles << xml.readElementText();
+        else if (xml.name() == u"acceptfont")
+            accepting = token == QXmlStreamReader::StartElement;
     }
-    return xml.hasError() ? QStringList() : folders;
+    return xml.hasError() ? Listed() : listed;
 }
 
 QString fromFc(const FcChar8* text)
@@ -38,12 +50,37 @@ QString fromFc(const FcChar8* text)
 
 struct SystemFonts {
     QString sansSerifFolder;
+    QStringList sansSerifFiles; // of its family, in that folder
     QString rulesFolder; // conf.d: hinting, aliases, what to reject
     QStringList cacheFolders;
 };
 
-// Asked of the system's configuration once, when our own file is written: the folder of the
-// face fontconfig gives for "sans-serif", where its rules live and where its caches are.
+// The files of one family under a folder, as fontconfig lists them.
+QStringList filesOfFamily(FcConfig* config, const FcChar8* family, const QString& folder)
+{
+    QStringList files;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, family);
+    FcObjectSet* fileOnly = FcObjectSetBuild(FC_FILE, nullptr);
+    if (FcFontSet* fonts = FcFontList(config, pattern, fileOnly)) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch
+                && fromFc(file).startsWith(folder + u'/'))
+                files << fromFc(file);
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(fileOnly);
+    FcPatternDestroy(pattern);
+    files.sort();
+    files.removeDuplicates();
+    return files;
+}
+
+// Asked of the system's configuration once, when our own file is written: the face fontconfig
+// gives for "sans-serif", with its folder and its family's files there, where the system's rules
+// live and where its caches are.
 SystemFonts askSystem()
 {
     SystemFonts found;
@@ -57,8 +94,12 @@ SystemFonts askSystem()
     FcResult result = FcResultNoMatch;
     if (FcPattern* match = FcFontMatch(config.get(), pattern, &result)) {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+            && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
             found.sansSerifFolder = QFileInfo(fromFc(file)).absolutePath();
+            found.sansSerifFiles = filesOfFamily(config.get(), family, found.sansSerifFolder);
+        }
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
@@ -80,11 +121,14 @@ SystemFonts askSystem()
     return found;
 }
 
-QString element(const char* name, const QString& text)
+QString element(const char* name, const QString& text, int indent = 2)
 {
-    return QStringLiteral("  <%1>%2</%1>\n").arg(QLatin1String(name), text.toHtmlEscaped());
+    return QString(indent, u' ')
+        + QStringLiteral("<%1>%2</%1>\n").arg(QLatin1String(name), text.toHtmlEscaped());
 }
 
+// The sans serif's folder may hold thousands of faces (all of Noto's are in one), of which
+// only its family's are wanted: they are accepted by name, and the rest of the folder rejected.
 bool write(const QString& path, const QStringList& folders, const SystemFonts& system)
 {
     QString text = QStringLiteral("<?xml version=\"1.0\"?>\n"
@@ -94,6 +138,12 @@ bool write(const QString& path, const QStringList& folders, const SystemFonts& s
                                   "<fontconfig>\n");
     for (const QString& folder : folders)
         text += element("dir", folder);
+    text += QStringLiteral("  <selectfont>\n    <acceptfont>\n");
+    for (const QString& file : system.sansSerifFiles)
+        text += element("glob", file, 6);
+    text += QStringLiteral("    </acceptfont>\n    <rejectfont>\n");
+    text += element("glob", system.sansSerifFolder + QStringLiteral("/*"), 6);
+    text += QStringLiteral("    </rejectfont>\n  </selectfont>\n");
     text += QStringLiteral("  <include ignore_missing=\"yes\">%1</include>\n")
                 .arg(system.rulesFolder.toHtmlEscaped());
     for (const QString& cache : system.cacheFolders)
@@ -129,16 +179,17 @@ void StartupFonts::usePrivateConfiguration()
     const QString wineFolder = QFileInfo(face).absolutePath();
     const QString path = cache + QStringLiteral("/trivanel/fonts.conf");
 
-    QStringList folders = foldersListedIn(path);
-    const bool stillThere
-        = folders.size() == 2 && folders.front() == wineFolder && QFileInfo(folders.back()).isDir();
+    const Listed listed = listedIn(path);
+    const bool stillThere = listed.folders.size() == 2 && listed.folders.front() == wineFolder
+        && QFileInfo(listed.folders.back()).isDir() && !listed.acceptedFiles.isEmpty()
+        && std::all_of(listed.acceptedFiles.begin(), listed.acceptedFiles.end(),
+            [](const QString& file) { return QFileInfo::exists(file); });
     if (!stillThere) {
         const SystemFonts system = askSystem();
-        if (system.sansSerifFolder.isEmpty() || system.rulesFolder.isEmpty()
+        if (system.sansSerifFiles.isEmpty() || system.rulesFolder.isEmpty()
             || system.cacheFolders.isEmpty())
             return;
-        folders = QStringList {wineFolder, system.sansSerifFolder};
-        if (!write(path, folders, system))
+        if (!write(path, QStringList {wineFolder, system.sansSerifFolder}, system))
             return;
     }
     qputenv("FONTCONFIG_FILE", QFile::encodeName(path));

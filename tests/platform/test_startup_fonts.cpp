@@ -7,6 +7,59 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+namespace {
+
+using Config = std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)>;
+
+QString fromFc(const FcChar8* text)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+QString sansSerifFamily(FcConfig* config)
+{
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    QString family;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+            family = fromFc(name);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+// Every face a configuration gives, as file and first family name.
+QList<QPair<QString, QString>> facesOf(FcConfig* config)
+{
+    QList<QPair<QString, QString>> faces;
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, FC_FAMILY, nullptr);
+    if (FcFontSet* fonts = FcFontList(config, all, wanted)) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* file = nullptr;
+            FcChar8* family = nullptr;
+            FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file);
+            FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family);
+            faces.append({file ? fromFc(file) : QString(), family ? fromFc(family) : QString()});
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(wanted);
+    FcPatternDestroy(all);
+    return faces;
+}
+
+} // namespace
+
 class TestStartupFonts : public QObject {
     Q_OBJECT
 
@@ -51,6 +104,54 @@ private slots:
         QCOMPARE(qEnvironmentVariable("FONTCONFIG_FILE"), path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().endsWith("<!-- kept -->\n"));
+    }
+
+    // The sans serif's folder can hold many other families (all of Noto's share one): they
+    // stay out, and the system still gives the same sans serif.
+    void holdsOnlyWinesFacesAndTheSansSerifsFamily()
+    {
+        const QString face = StartupFonts::wineFontFile(QStringLiteral("ms_sans_serif.ttf"));
+        if (face.isEmpty())
+            QSKIP("fonts-wine is not installed");
+        const Config system(FcInitLoadConfigAndFonts(), FcConfigDestroy);
+        const QString family = sansSerifFamily(system.get());
+        StartupFonts::usePrivateConfiguration();
+        const Config own(FcConfigCreate(), FcConfigDestroy);
+        QVERIFY(FcConfigParseAndLoad(own.get(),
+            reinterpret_cast<const FcChar8*>(qgetenv("FONTCONFIG_FILE").constData()), FcTrue));
+        QVERIFY(FcConfigBuildFonts(own.get()));
+        QCOMPARE(sansSerifFamily(own.get()), family);
+        const QString wineFolder = QFileInfo(face).absolutePath() + u'/';
+        int ofTheFamily = 0;
+        for (const auto& [file, faceFamily] : facesOf(own.get())) {
+            QVERIFY2(file.startsWith(wineFolder) || faceFamily == family, qPrintable(file));
+            ofTheFamily += faceFamily == family ? 1 : 0;
+        }
+        QVERIFY(ofTheFamily > 0);
+    }
+
+    // A file of an earlier version, with the folders but no list of the faces, is written anew.
+    void rewritesAFileWithoutTheFacesList()
+    {
+        const QString face = StartupFonts::wineFontFile(QStringLiteral("ms_sans_serif.ttf"));
+        if (face.isEmpty())
+            QSKIP("fonts-wine is not installed");
+        StartupFonts::usePrivateConfiguration();
+        QFile file(qEnvironmentVariable("FONTCONFIG_FILE"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+        const qsizetype from = written.indexOf("  <selectfont>");
+        const QByteArray faces = written.mid(from, written.indexOf("</selectfont>\n") + 14 - from);
+        QVERIFY(faces.contains("<glob>"));
+        QByteArray earlier = written;
+        earlier.remove(from, faces.size());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(earlier) > 0);
+        file.close();
+        qunsetenv("FONTCONFIG_FILE");
+        StartupFonts::usePrivateConfiguration();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(faces));
     }
 
     void leavesTheSystemsWithoutWinesFonts()
