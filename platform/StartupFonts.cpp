@@ -17,30 +17,45 @@ namespace {
 
 constexpr auto bitmapFace = "ms_sans_serif.ttf";
 
-struct Listed {
-    QStringList folders;
-    QStringList acceptedFiles;
-};
-
-// The folders a configuration file lists, in order, and the files it accepts from them.
-Listed listedIn(const QString& path)
+// The folders a configuration file lists, in order.
+QStringList foldersListedIn(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    Listed listed;
-    bool accepting = false;
+    QStringList folders;
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement && xml.name() == u"dir")
-            listed.folders << xml.readElementText();
-        else if (token == QXmlStreamReader::StartElement && xml.name() == u"glob" && accepting)
-            listed.acceptedFiles << xml.readElementText();
-        else if (xml.name() == u"acceptfont")
-            accepting = token == QXmlStreamReader::StartElement;
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"dir")
+            folders << xml.readElementText();
     }
-    return xml.hasError() ? Listed() : listed;
+    return xml.hasError() ? QStringList() : folders;
+}
+
+// Our folder of links still stands for the faces: none gone, none replaced since (fontconfig
+// knows a folder's faces by the folder's own time of change, which a new file behind a link
+// does not touch).
+bool linksStillHold(const QString& folder)
+{
+    const QFileInfo self(folder);
+    const QFileInfoList links = QDir(folder).entryInfoList(QDir::Files | QDir::System);
+    return self.isDir() && !links.isEmpty()
+        && std::all_of(links.begin(), links.end(), [&](const QFileInfo& link) {
+               return link.isSymLink() && link.exists()
+                   && link.metadataChangeTime() <= self.lastModified();
+           });
+}
+
+// The sans serif's folder may hold thousands of faces (all of Noto's are in one): its family's
+// files are linked from a folder of our own, so that fontconfig reads just them.
+bool link(const QString& folder, const QStringList& files)
+{
+    QDir links(folder);
+    if (!links.removeRecursively() || !QDir().mkpath(folder))
+        return false;
+    return std::all_of(files.begin(), files.end(), [&](const QString& file) {
+        return QFile::link(file, links.filePath(QFileInfo(file).fileName()));
+    });
 }
 
 QString fromFc(const FcChar8* text)
@@ -49,8 +64,7 @@ QString fromFc(const FcChar8* text)
 }
 
 struct SystemFonts {
-    QString sansSerifFolder;
-    QStringList sansSerifFiles; // of its family, in that folder
+    QStringList sansSerifFiles; // of its family, in its folder
     QString rulesFolder; // conf.d: hinting, aliases, what to reject
     QStringList cacheFolders;
 };
@@ -78,8 +92,8 @@ QStringList filesOfFamily(FcConfig* config, const FcChar8* family, const QString
     return files;
 }
 
-// Asked of the system's configuration once, when our own file is written: the face fontconfig
-// gives for "sans-serif", with its folder and its family's files there, where the system's rules
+// Asked of the system's configuration once, when our own file is written: the files of the
+// family fontconfig gives for "sans-serif", from that face's folder, where the system's rules
 // live and where its caches are.
 SystemFonts askSystem()
 {
@@ -97,8 +111,8 @@ SystemFonts askSystem()
         FcChar8* family = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
             && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
-            found.sansSerifFolder = QFileInfo(fromFc(file)).absolutePath();
-            found.sansSerifFiles = filesOfFamily(config.get(), family, found.sansSerifFolder);
+            found.sansSerifFiles
+                = filesOfFamily(config.get(), family, QFileInfo(fromFc(file)).absolutePath());
         }
         FcPatternDestroy(match);
     }
@@ -121,14 +135,11 @@ SystemFonts askSystem()
     return found;
 }
 
-QString element(const char* name, const QString& text, int indent = 2)
+QString element(const char* name, const QString& text)
 {
-    return QString(indent, u' ')
-        + QStringLiteral("<%1>%2</%1>\n").arg(QLatin1String(name), text.toHtmlEscaped());
+    return QStringLiteral("  <%1>%2</%1>\n").arg(QLatin1String(name), text.toHtmlEscaped());
 }
 
-// The sans serif's folder may hold thousands of faces (all of Noto's are in one), of which
-// only its family's are wanted: they are accepted by name, and the rest of the folder rejected.
 bool write(const QString& path, const QStringList& folders, const SystemFonts& system)
 {
     QString text = QStringLiteral("<?xml version=\"1.0\"?>\n"
@@ -138,12 +149,6 @@ bool write(const QString& path, const QStringList& folders, const SystemFonts& s
                                   "<fontconfig>\n");
     for (const QString& folder : folders)
         text += element("dir", folder);
-    text += QStringLiteral("  <selectfont>\n    <acceptfont>\n");
-    for (const QString& file : system.sansSerifFiles)
-        text += element("glob", file, 6);
-    text += QStringLiteral("    </acceptfont>\n    <rejectfont>\n");
-    text += element("glob", system.sansSerifFolder + QStringLiteral("/*"), 6);
-    text += QStringLiteral("    </rejectfont>\n  </selectfont>\n");
     text += QStringLiteral("  <include ignore_missing=\"yes\">%1</include>\n")
                 .arg(system.rulesFolder.toHtmlEscaped());
     for (const QString& cache : system.cacheFolders)
@@ -164,7 +169,7 @@ QString StartupFonts::wineFontFile(const QString& fileName)
         QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/") + fileName);
 }
 
-// Found once and kept in the cache folder: later starts only check that the folders are still
+// Found once and kept in the cache folder: later starts only check that the faces are still
 // there. Any doubt (a folder gone, the system's answer incomplete) leaves the system's
 // configuration in place, which shows the same faces, only more slowly.
 void StartupFonts::usePrivateConfiguration()
@@ -178,18 +183,15 @@ void StartupFonts::usePrivateConfiguration()
         return;
     const QString wineFolder = QFileInfo(face).absolutePath();
     const QString path = cache + QStringLiteral("/trivanel/fonts.conf");
+    const QString sansSerifLinks = cache + QStringLiteral("/trivanel/sans-serif");
+    const QStringList folders {wineFolder, sansSerifLinks};
 
-    const Listed listed = listedIn(path);
-    const bool stillThere = listed.folders.size() == 2 && listed.folders.front() == wineFolder
-        && QFileInfo(listed.folders.back()).isDir() && !listed.acceptedFiles.isEmpty()
-        && std::all_of(listed.acceptedFiles.begin(), listed.acceptedFiles.end(),
-            [](const QString& file) { return QFileInfo::exists(file); });
-    if (!stillThere) {
+    if (foldersListedIn(path) != folders || !linksStillHold(sansSerifLinks)) {
         const SystemFonts system = askSystem();
         if (system.sansSerifFiles.isEmpty() || system.rulesFolder.isEmpty()
             || system.cacheFolders.isEmpty())
             return;
-        if (!write(path, QStringList {wineFolder, system.sansSerifFolder}, system))
+        if (!link(sansSerifLinks, system.sansSerifFiles) || !write(path, folders, system))
             return;
     }
     qputenv("FONTCONFIG_FILE", QFile::encodeName(path));

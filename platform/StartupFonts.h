@@ -10,8 +10,9 @@ namespace StartupFonts {
 QString wineFontFile(const QString& fileName);
 
 // Before the application object exists: points fontconfig at a configuration of our own that
-// keeps the system's rules and caches but lists only the folders of Wine's fonts and of the
-// sans serif fallback, so Qt's font database does not walk every installed font at start. A
+// keeps the system's rules and caches but lists only Wine's font folder and a folder of links
+// to the sans serif fallback's family, so Qt's font database does not walk every installed
+// font at start. A
 // FONTCONFIG_FILE or FONTCONFIG_PATH the user set is left alone, and without Wine's fonts the
 // system's configuration stays.
 void usePrivateConfiguration();

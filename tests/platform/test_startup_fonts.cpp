@@ -2,12 +2,15 @@
 // where the user chose a configuration.
 #include "platform/StartupFonts.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fontconfig/fontconfig.h>
+#include <sys/time.h>
 
 #include <memory>
 
@@ -68,8 +71,9 @@ private slots:
     {
         qunsetenv("FONTCONFIG_FILE");
         qunsetenv("FONTCONFIG_PATH");
-        QVERIFY(cache_.isValid());
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
+        cache_ = std::make_unique<QTemporaryDir>(); // each test starts without a file
+        QVERIFY(cache_->isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path()));
     }
 
     void cleanup()
@@ -86,12 +90,14 @@ private slots:
             QSKIP("fonts-wine is not installed");
         StartupFonts::usePrivateConfiguration();
         const QString path = qEnvironmentVariable("FONTCONFIG_FILE");
-        QCOMPARE(path, cache_.filePath(QStringLiteral("trivanel/fonts.conf")));
+        QCOMPARE(path, cache_->filePath(QStringLiteral("trivanel/fonts.conf")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         QVERIFY2(text.contains("<dir>" + QFile::encodeName(QFileInfo(face).absolutePath())),
             text.constData());
+        QVERIFY(text.contains(
+            "<dir>" + QFile::encodeName(cache_->filePath(QStringLiteral("trivanel/sans-serif")))));
         QVERIFY(text.contains("<cachedir>"));
 
         // A second start reuses the file as it stands.
@@ -130,28 +136,53 @@ private slots:
         QVERIFY(ofTheFamily > 0);
     }
 
-    // A file of an earlier version, with the folders but no list of the faces, is written anew.
-    void rewritesAFileWithoutTheFacesList()
+    // What no longer holds is found anew: a file of an earlier version listing the sans serif's
+    // own folder, a face gone from behind its link, a face replaced after the links were made.
+    void findsTheFacesAnew_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("earlier version") << QStringLiteral("earlier version");
+        QTest::newRow("face gone") << QStringLiteral("face gone");
+        QTest::newRow("face replaced") << QStringLiteral("face replaced");
+    }
+
+    void findsTheFacesAnew()
+    {
+        QFETCH(QString, change);
         const QString face = StartupFonts::wineFontFile(QStringLiteral("ms_sans_serif.ttf"));
         if (face.isEmpty())
             QSKIP("fonts-wine is not installed");
         StartupFonts::usePrivateConfiguration();
-        QFile file(qEnvironmentVariable("FONTCONFIG_FILE"));
+        const QString path = qEnvironmentVariable("FONTCONFIG_FILE");
+        const QString links = cache_->filePath(QStringLiteral("trivanel/sans-serif"));
+        const QStringList linked = QDir(links).entryList(QDir::Files);
+        QVERIFY(!linked.isEmpty());
+        QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
         file.close();
-        const qsizetype from = written.indexOf("  <selectfont>");
-        const QByteArray faces = written.mid(from, written.indexOf("</selectfont>\n") + 14 - from);
-        QVERIFY(faces.contains("<glob>"));
-        QByteArray earlier = written;
-        earlier.remove(from, faces.size());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(earlier) > 0);
-        file.close();
+        if (change == u"earlier version") {
+            QByteArray earlier = written;
+            earlier.replace(QFile::encodeName(links),
+                QFile::encodeName(QFileInfo(QDir(links).filePath(linked.front())).canonicalPath()));
+            QVERIFY(earlier != written);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(earlier) == earlier.size());
+            file.close();
+        } else if (change == u"face gone") {
+            QVERIFY(QFile::link(cache_->filePath(QStringLiteral("gone.ttf")),
+                QDir(links).filePath(QStringLiteral("gone.ttf"))));
+        } else {
+            const timeval longAgo[2] = {{1000, 0}, {1000, 0}};
+            QVERIFY(::utimes(QFile::encodeName(links).constData(), longAgo) == 0);
+        }
         qunsetenv("FONTCONFIG_FILE");
         StartupFonts::usePrivateConfiguration();
+        QCOMPARE(qEnvironmentVariable("FONTCONFIG_FILE"), path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains(faces));
+        QCOMPARE(file.readAll(), written);
+        QCOMPARE(QDir(links).entryList(QDir::Files | QDir::System), linked);
+        QVERIFY(QFileInfo(links).lastModified().toSecsSinceEpoch() > 1000);
     }
 
     void leavesTheSystemsWithoutWinesFonts()
@@ -173,7 +204,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir cache_;
+    std::unique_ptr<QTemporaryDir> cache_;
 };
 
 QTEST_GUILESS_MAIN(TestStartupFonts)
