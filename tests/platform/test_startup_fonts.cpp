@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/time.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -173,8 +174,8 @@ private slots:
             QVERIFY(QFile::link(cache_->filePath(QStringLiteral("gone.ttf")),
                 QDir(links).filePath(QStringLiteral("gone.ttf"))));
         } else {
-            const timeval longAgo[2] = {{1000, 0}, {1000, 0}};
-            QVERIFY(::utimes(QFile::encodeName(links).constData(), longAgo) == 0);
+            const std::array<timeval, 2> longAgo {{{1000, 0}, {1000, 0}}};
+            QVERIFY(::utimes(QFile::encodeName(links).constData(), longAgo.data()) == 0);
         }
         qunsetenv("FONTCONFIG_FILE");
         StartupFonts::usePrivateConfiguration();
