@@ -42,7 +42,7 @@ bool linksStillHold(const QString& folder)
     return self.isDir() && !links.isEmpty()
         && std::all_of(links.begin(), links.end(), [&](const QFileInfo& link) {
                return link.isSymLink() && link.exists()
-                   && link.metadataChangeTime() <= self.lastModified();
+                   && QFileInfo(link.symLinkTarget()).metadataChangeTime() <= self.lastModified();
            });
 }
 
