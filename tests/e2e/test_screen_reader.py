@@ -196,9 +196,12 @@ try:
     with open(os.path.join(ARTIFACTS, "speech.txt"), "w") as copy:
         copy.write("\n".join(speech.lines()) + "\n")
     game.terminate()
-    # Qt says so when the screen reader is slow to answer for a key it was shown first.
+    # Qt says so when the screen reader is slow to answer for a key it was shown first, or
+    # answers after Qt has given up on that key and delivered it.
+    slow_screen_reader = ("QSpiApplication::keyEventError",
+                          "QSpiApplication::notifyKeyboardListenerCallback with no queued key")
     errors = [line for line in game.communicate(timeout=10)[1].splitlines()
-              if not line.startswith("QSpiApplication::keyEventError")]
+              if not line.startswith(slow_screen_reader)]
     check(errors == [], f"nothing else printed on stderr {errors!r}")
 finally:
     for process in processes:
