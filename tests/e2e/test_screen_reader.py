@@ -57,6 +57,10 @@ class Speech:
             ["speech-dispatcher", "-s", "-t", "0", "-C", config, "-S", socket, "-L", work],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.environ["SPEECHD_ADDRESS"] = "unix_socket:" + socket
+        # A screen reader that finds no socket yet starts a speech-dispatcher of its own, which
+        # writes nothing here.
+        if not wait_for(lambda: os.path.exists(socket)):
+            raise RuntimeError("speech-dispatcher did not open its socket")
         self.mark = 0
 
     def lines(self):
@@ -130,10 +134,19 @@ try:
           "the game is open, its start button focused, before the screen reader starts")
 
     os.makedirs(os.path.join(work, "orca"))
-    orca = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"),
-                             "--debug-file=" + os.path.join(ARTIFACTS, "orca-debug.txt")],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    processes.insert(0, orca)
+    # Orca 43 now and then stops in its own start-up, before it says a word or looks at any
+    # program (its debug log ends at "Runtime settings set."); such a start is ended and Orca
+    # started again.
+    for attempt in range(3):
+        orca = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"),
+                                 "--debug-file=" + os.path.join(ARTIFACTS, "orca-debug.txt")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        processes.insert(0, orca)
+        if speech.heard("Screen reader on.", seconds=20):
+            break
+        print(f"note  Orca said nothing in its start number {attempt + 1}; started again")
+        orca.kill()
+        orca.wait()
     check(speech.heard("Trivanel? frame") and speech.heard("Iniciar juego push button"),
           f"Orca started later hears the window and its focused button {speech.lines()}")
 
