@@ -1,6 +1,7 @@
 #include "platform/ErrorBox.h"
 
 #include "platform/Application.h"
+#include "platform/BoxModality.h"
 #include "platform/X11Hints.h"
 
 #include <QMessageBox>
@@ -35,11 +36,16 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     QMessageBox box(QMessageBox::Critical, TApplication::title(), text, QMessageBox::Ok, window);
     X11Hints::leaveOffTheTaskbar(box);
     X11Hints::offerOnlyMoveAndClose(box);
-    // Closing the main window ends the program at once, also while the box is open.
+    // Closing the main window ends the program at once, also while the box is open: under X11
+    // the request is watched for, under Wayland the window is left unblocked for it (and
+    // TForm's close closes the box).
     std::optional<X11Hints::CloseRequestWatch> closing;
     if (window)
         closing.emplace(*window, [] { QCoreApplication::exit(0); });
-    box.exec();
+    if (window && BoxModality::needed())
+        BoxModality(*window, box).exec();
+    else
+        box.exec();
     if (window) {
         window->activateWindow();
         if (focused)

@@ -3,6 +3,7 @@
 #include "platform/Announcer.h"
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
+#include "platform/BoxModality.h"
 #include "platform/X11Hints.h"
 
 #include <QAbstractButton>
@@ -130,16 +131,17 @@ void TForm::resizeEvent(QResizeEvent* event)
     });
 }
 
-// A close request that gets through while a modal box is open (a Wayland compositor's, or a
-// program's) closes the box too, so that nothing keeps the program running.
+// A close request that gets through while a modal box is open (a program's, or under Wayland
+// the compositor's and the title bar's) closes the box too, so that nothing keeps the program
+// running.
 void TForm::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     if (!event->isAccepted())
         return;
     for (int boxes = 0; boxes < 100; ++boxes) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == this || !modal->close())
+        QWidget* box = BoxModality::boxOver(*this);
+        if (!box || !box->close())
             break;
     }
 }

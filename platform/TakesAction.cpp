@@ -1,11 +1,11 @@
 #include "platform/TakesAction.h"
 
-#include <QApplication>
+#include "platform/BoxModality.h"
+
 #include <QWidget>
 
 bool takesAction(const QWidget& control)
 {
-    const QWidget* modal = QApplication::activeModalWidget();
     return control.isVisible() && control.isEnabled()
-        && (modal == nullptr || modal == control.window());
+        && BoxModality::boxOver(*control.window()) == nullptr;
 }

@@ -1,0 +1,244 @@
+#!/usr/bin/python3
+"""The real program on native Wayland: weston in an Xvfb window, so that real clicks and keys
+reach the title bar Qt draws; the program is read back over the accessibility bus.
+
+Run inside a private D-Bus session: dbus-run-session -- test_wayland_window.py GAME ARTIFACTS
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
+failures = []
+SILVER = "rgb(192,192,192)"  # the classic window face, of the window and of its title bar
+PANEL = 32  # weston's panel, at the top of its output
+# Qt's title bar (bradient): 3 pixels of frame on the sides and below, 30 above, the close
+# button 18 pixels wide, 8 from the right end, centred in the bar.
+FRAME_LEFT, FRAME_TOP, CLOSE_FROM_RIGHT = 3, 30, 8 + 9
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(predicate, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    return predicate()
+
+
+class Weston:
+    """Weston's desktop in a window of a private Xvfb, its socket in a private runtime
+    folder."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-dpi", "96",
+             "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            os.environ["DISPLAY"] = ":" + pipe.readline().strip()
+        self.runtime = tempfile.mkdtemp(prefix="trivanel-wayland-")
+        os.environ["XDG_RUNTIME_DIR"] = self.runtime
+        os.environ["WAYLAND_DISPLAY"] = "trivanel-test"
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--no-config",
+             "--width=1024", "--height=768", "--idle-time=0", "--socket=trivanel-test"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = os.path.join(self.runtime, "trivanel-test")
+        check(wait_for(lambda: os.path.exists(socket), 20), "weston starts")
+        check(wait_for(self.desktop_drawn, 20), "weston draws its desktop")
+
+    @staticmethod
+    def screenshot(path):
+        run("import", "-window", "root", "-crop", "1024x768+0+0", "+repage", path)
+
+    def desktop_drawn(self):
+        path = os.path.join(self.runtime, "desktop.png")
+        self.screenshot(path)
+        return run("convert", path, "-format", "%[pixel:p{512,400}]", "info:") not in (
+            "black", "srgb(0,0,0)")
+
+    def silver_box(self):
+        """The bounding box of the classic face below the panel: the program's windows."""
+        path = os.path.join(self.runtime, "find.png")
+        self.screenshot(path)
+        found = run("convert", path, "-crop", f"1024x{768 - PANEL}+0+{PANEL}", "+repage",
+                    "-fill", "black", "+opaque", SILVER, "-fill", "white", "-opaque", SILVER,
+                    "-trim", "-format", "%w %h %X %Y", "info:").split()
+        width, height, x, y = (int(v) for v in found)
+        if width < 20 or height < 20:
+            return None
+        return x, y + PANEL, width, height
+
+    def close(self):
+        for process in (self.weston, self.xvfb):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class Game:
+    def __init__(self, desktop, **environment):
+        env = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   **environment)
+        # A file, not a pipe: the protocol's log, when asked for, fills any pipe.
+        self.stderr = tempfile.TemporaryFile("w+")
+        self.process = subprocess.Popen([GAME], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr, text=True)
+        wait_for(lambda: "focused" in self.states("iniciar"))
+        # The frame: weston places a new window at a place of its own.
+        self.frame = wait_for(desktop.silver_box)
+
+    def application(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def windows(self):
+        app = self.application()
+        if app is None:
+            return []
+        app.clearCache()
+        return [w for w in app if w is not None and w.getState().contains(pyatspi.STATE_VISIBLE)]
+
+    def control(self, index):
+        main = next((w for w in self.windows() if w.name == "Trivanel?"), None)
+        return main[index] if main is not None and main.childCount > index else None
+
+    # In creation order, as the accessibility bus lists them.
+    INICIAR, PORTES, VERDONDEESTA = 14, 16, 18
+
+    def states(self, name):
+        index = {"iniciar": self.INICIAR, "Portes": self.PORTES,
+                 "verdondeesta": self.VERDONDEESTA}[name]
+        node = self.control(index)
+        return {pyatspi.stateToString(s) for s in node.getState().getStates()} if node else set()
+
+    def field_text(self):
+        text = self.control(self.PORTES).queryText()
+        return text.getText(0, text.characterCount)
+
+    def box_open(self):
+        return any(w.name == "Trivanel" for w in self.windows())
+
+    def messages(self):
+        found = []
+
+        def walk(node):
+            for child in node:
+                if child is not None:
+                    if "valid integer" in (child.name or ""):
+                        found.append(child.name)
+                    walk(child)
+        for window in self.windows():
+            walk(window)
+        return found
+
+    def click(self, x, y):
+        run("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def click_in_window(self, x, y):
+        """At a point of the window's client area."""
+        self.click(self.frame[0] + FRAME_LEFT + x, self.frame[1] + FRAME_TOP + y)
+
+    def click_close_button(self):
+        self.click(self.frame[0] + self.frame[2] - CLOSE_FROM_RIGHT, self.frame[1] + 15)
+
+    def keys(self, *names):
+        for name in names:
+            run("xdotool", "key", "--delay", "30", name)
+
+    def errors(self):
+        self.stderr.seek(0)
+        return self.stderr.read()
+
+    def wait_exit(self):
+        try:
+            return self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+
+def screenshot(desktop, name):
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    desktop.screenshot(os.path.join(ARTIFACTS, name))
+
+
+def open_the_box(game):
+    game.click_in_window(150, 200)  # an empty place, for the keyboard's focus
+    game.keys("Tab", "Delete", "Return")
+    return wait_for(game.box_open)
+
+
+def closing_while_the_error_box_is_open(desktop):
+    game = Game(desktop, WAYLAND_DEBUG="client")
+    screenshot(desktop, "wayland-window.png")
+    check(open_the_box(game), "a blank door opens the error box")
+    screenshot(desktop, "wayland-error-box.png")
+    # Nothing of the window acts while the box is open: a click on the check box, a key typed
+    # after it (weston keeps the keyboard with the box), a screen reader's press of the
+    # default button.
+    check_box = game.control(Game.VERDONDEESTA).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    game.click_in_window(check_box.x + 6, check_box.y + check_box.height // 2)
+    game.keys("7")
+    game.control(Game.INICIAR).queryAction().doAction(0)
+    time.sleep(0.5)  # nothing is to happen: no sign to wait for
+    check("checked" not in game.states("verdondeesta"), "a click leaves the check box as it was")
+    check(game.field_text() == "___", f"keys do not reach the field ({game.field_text()!r})")
+    check(game.messages() == ["'' is not a valid integer value."],
+          f"one box, the first one ({game.messages()})")
+    check(game.box_open(), "the box is still open")
+    screenshot(desktop, "wayland-error-box-after-input.png")
+    game.click_close_button()
+    check(game.wait_exit() == 0, "the title bar's close button ends the program with exit code 0")
+    protocol = game.errors()
+    toplevels = re.findall(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", protocol)
+    parents = re.findall(r"xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)", protocol)
+    check(len(toplevels) == 2 and parents == [(toplevels[1], toplevels[0])],
+          f"the box is a dialog of the main window ({toplevels}, {parents})")
+
+
+def closing_after_the_box(desktop):
+    game = Game(desktop)
+    check(open_the_box(game), "the box opens again")
+    game.keys("Return")
+    check(wait_for(lambda: not game.box_open()), "OK closes the box")
+    check(wait_for(lambda: "focused" in game.states("Portes")), "the focus returns to the field")
+    game.keys("7")
+    check(wait_for(lambda: game.field_text() == "7__"), "the field takes keys again")
+    game.click_close_button()
+    check(game.wait_exit() == 0, "then the close button ends the program with exit code 0")
+    errors = game.errors()
+    check(errors == "", f"nothing printed on stderr {errors!r}")
+
+
+desktop = Weston()
+try:
+    for scenario in (closing_while_the_error_box_is_open, closing_after_the_box):
+        scenario(desktop)
+finally:
+    desktop.close()
+
+print(f"{len(failures)} failed" if failures else "all checks passed")
+sys.exit(1 if failures else 0)
