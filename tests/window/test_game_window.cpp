@@ -1,6 +1,7 @@
 #include "platform/Announcer.h"
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
+#include "platform/BoxModality.h"
 #include "platform/ErrorBox.h"
 #include "platform/Label.h"
 #include "platform/MaskEdit.h"
@@ -614,6 +615,61 @@ private slots:
         QCOMPARE(boxes.shown, 1);
         QVERIFY(!check->isChecked());
         verifyPhase(Phase::setup);
+    }
+
+    // Where the layer keeps the box's modality itself (Wayland), nothing of the window acts while
+    // the box is open, whatever sends it (a click and a key through the window, a key sent to a
+    // control, a screen reader's press), and closing the window closes the box.
+    void aBoxKeptModalByTheLayer()
+    {
+        auto* check = control<QCheckBox>("verdondeesta");
+        QMessageBox box(QMessageBox::Critical, TApplication::title(), QStringLiteral("x"),
+            QMessageBox::Ok, form.get());
+        const Seen before = seen();
+        struct InputCounter : QObject {
+            int seen = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+                    ++seen;
+                return false;
+            }
+        } reaching;
+        check->installEventFilter(&reaching);
+        control("iniciar")->installEventFilter(&reaching);
+        QWidget* boxOver = nullptr;
+        bool checkedUnder = true;
+        Seen under = before;
+        int reachingUnder = -1;
+        bool leftOpen = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            boxOver = BoxModality::boxOver(*form);
+            click("verdondeesta");
+            QTest::keyClick(check, Qt::Key_Space);
+            key(Qt::Key_Return);
+            QAccessible::queryAccessibleInterface(control("iniciar"))
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+            QCoreApplication::processEvents();
+            checkedUnder = check->isChecked();
+            under = seen();
+            reachingUnder = reaching.seen;
+            form->close();
+        });
+        // Only if closing the window left the box open: keep the test from blocking for good.
+        QTimer::singleShot(10000, &box, [&] {
+            leftOpen = true;
+            box.close();
+        });
+        BoxModality(*form, box).exec();
+        QCOMPARE(boxOver, &box);
+        QCOMPARE(reachingUnder, 0);
+        QVERIFY(!checkedUnder);
+        QVERIFY(under == before);
+        QVERIFY(!leftOpen);
+        QVERIFY(!box.isVisible());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(BoxModality::boxOver(*form), nullptr);
     }
 
     void closesWithoutAQuestionInEveryPhase()
