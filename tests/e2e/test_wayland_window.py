@@ -196,27 +196,32 @@ def closing_while_the_error_box_is_open(desktop):
     screenshot(desktop, "wayland-window.png")
     check(open_the_box(game), "a blank door opens the error box")
     screenshot(desktop, "wayland-error-box.png")
-    # Nothing of the window acts while the box is open: a click on the check box, a key typed
-    # after it (weston keeps the keyboard with the box), a screen reader's press of the
-    # default button.
+    # A click on the window's check box does nothing while the box is open. Weston keeps the
+    # keyboard with the box, so the Return after the click closes the box, once the click has
+    # been handled.
     check_box = game.control(Game.VERDONDEESTA).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
     game.click_in_window(check_box.x + 6, check_box.y + check_box.height // 2)
-    game.keys("7")
+    game.keys("Return")
+    check(wait_for(lambda: not game.box_open()), "the box keeps the keyboard: Return closes it")
+    check("checked" not in game.states("verdondeesta"),
+          "a click under the box leaves the check box as it was")
+    wait_for(lambda: "focused" in game.states("Portes"))
+    game.keys("Return")
+    check(wait_for(game.box_open), "Enter in the blank field opens the box again")
+    # A screen reader's press of the default button is refused; the button shows down until
+    # its click has been handled.
     game.control(Game.INICIAR).queryAction().doAction(0)
-    time.sleep(0.5)  # nothing is to happen: no sign to wait for
-    check("checked" not in game.states("verdondeesta"), "a click leaves the check box as it was")
-    check(game.field_text() == "___", f"keys do not reach the field ({game.field_text()!r})")
+    check(wait_for(lambda: "pressed" not in game.states("iniciar")), "the press is handled")
     check(game.messages() == ["'' is not a valid integer value."],
-          f"one box, the first one ({game.messages()})")
-    check(game.box_open(), "the box is still open")
-    screenshot(desktop, "wayland-error-box-after-input.png")
+          f"and opens no second box ({game.messages()})")
+    screenshot(desktop, "wayland-error-box-again.png")
     game.click_close_button()
     check(game.wait_exit() == 0, "the title bar's close button ends the program with exit code 0")
     protocol = game.errors()
     toplevels = re.findall(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", protocol)
     parents = re.findall(r"xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)", protocol)
-    check(len(toplevels) == 2 and parents == [(toplevels[1], toplevels[0])],
-          f"the box is a dialog of the main window ({toplevels}, {parents})")
+    check(len(toplevels) == 3 and parents == [(box, toplevels[0]) for box in toplevels[1:]],
+          f"each box is a dialog of the main window ({toplevels}, {parents})")
 
 
 def closing_after_the_box(desktop):
