@@ -86,11 +86,13 @@ QWidget* BoxModality::boxOver(const QWidget& window)
 {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window)
         return modal;
-    for (auto it = kept().rbegin(); it != kept().rend(); ++it) {
-        if (&(*it)->window_ == &window && (*it)->box_.isVisible())
-            return &(*it)->box_;
+    // The innermost, the last kept, if boxes were ever stacked.
+    QWidget* found = nullptr;
+    for (BoxModality* modality : kept()) {
+        if (&modality->window_ == &window && modality->box_.isVisible())
+            found = &modality->box_;
     }
-    return nullptr;
+    return found;
 }
 
 bool BoxModality::eventFilter(QObject* watched, QEvent* event)
@@ -106,5 +108,5 @@ bool BoxModality::eventFilter(QObject* watched, QEvent* event)
     if (watched == window_.windowHandle())
         return true;
     const auto* widget = qobject_cast<const QWidget*>(watched);
-    return widget && widget->window() == &window_;
+    return widget != nullptr && widget->window() == &window_;
 }
