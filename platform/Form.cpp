@@ -141,7 +141,7 @@ void TForm::closeEvent(QCloseEvent* event)
         return;
     for (int boxes = 0; boxes < 100; ++boxes) {
         QWidget* box = BoxModality::boxOver(*this);
-        if (!box || !box->close())
+        if (box == nullptr || !box->close())
             break;
     }
 }
