@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <vector>
@@ -84,7 +83,7 @@ void BoxModality::exec()
 
 QWidget* BoxModality::boxOver(const QWidget& window)
 {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window)
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != &window)
         return modal;
     // The innermost, the last kept, if boxes were ever stacked.
     QWidget* found = nullptr;

@@ -7,10 +7,10 @@ class QDialog;
 class QWidget;
 
 // A box's modality kept by this layer instead of Qt's, where Qt's would leave the main window
-// impossible to close: on Wayland, Qt drops every close request for a window its modality
-// blocks (the compositor's, and that of the close button Qt draws in the title bar), before
-// any filter sees it. Here Qt leaves the window unblocked and the box, while it runs, swallows
-// what is sent to the window and its controls: mouse, keys, wheel, touch, shortcuts.
+// impossible to close: on Wayland, the close button Qt draws in the title bar sends a close
+// request that Qt drops, before any filter sees it, for a window its modality blocks. Here Qt
+// leaves the window unblocked and the box, while it runs, swallows what is sent to the window
+// and its controls: mouse, keys, wheel, touch, shortcuts.
 class BoxModality : public QObject {
     Q_OBJECT
 public:
