@@ -99,6 +99,14 @@ class Game:
     def __init__(self, desktop, **environment):
         env = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    **environment)
+        # In the sanitizer build: Qt's Wayland plugin leaves libwayland's proxies allocated at
+        # exit, which LeakSanitizer would report as the game's leak.
+        suppressions = os.path.join(desktop.runtime, "lsan.supp")
+        with open(suppressions, "w") as file:
+            file.write("leak:libwayland-client.so\n")
+        options = [os.environ.get("LSAN_OPTIONS"), f"suppressions={suppressions}",
+                   "print_suppressions=0"]
+        env["LSAN_OPTIONS"] = ":".join(filter(None, options))
         # A file, not a pipe: the protocol's log, when asked for, fills any pipe.
         self.stderr = tempfile.TemporaryFile("w+")
         self.process = subprocess.Popen([GAME], env=env, stdout=subprocess.DEVNULL,
