@@ -111,9 +111,10 @@ class Game:
         self.stderr = tempfile.TemporaryFile("w+")
         self.process = subprocess.Popen([GAME], env=env, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr, text=True)
-        wait_for(lambda: "focused" in self.states("iniciar"))
+        wait_for(lambda: "focused" in self.states("iniciar"), 30)
         # The frame: weston places a new window at a place of its own.
         self.frame = wait_for(desktop.silver_box)
+        check(self.frame is not None, "the window is on weston's desktop")
 
     def application(self):
         for app in pyatspi.Registry.getDesktop(0):
