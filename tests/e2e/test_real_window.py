@@ -8,12 +8,12 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 import pyatspi
 
+from checks import check, finish, run, wait_for
+
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
-failures = []
 
 # The window's children as the accessibility bus lists them: in creation order, with the role
 # each must have. (Qt 6.4 does not pass object names on to the bus.)
@@ -28,24 +28,10 @@ CONTROLS = [
 ]
 
 
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
 
 
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-def wait_for(predicate, seconds=10.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    return predicate()
 
 
 class Display:
@@ -392,5 +378,4 @@ finally:
     display.close()
 under_a_window_manager_that_ignores_size_hints()
 
-print(f"{len(failures)} failed" if failures else "all checks passed")
-sys.exit(1 if failures else 0)
+finish()

@@ -6,34 +6,21 @@ accessibility is off, and Orca after it, as when a player turns the screen reade
 Run inside a private D-Bus session: dbus-run-session -- test_screen_reader.py GAME ARTIFACTS
 """
 import os
-import re
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
+from checks import check, finish, run, wait_for
+
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
-failures = []
 # The window's children on the accessibility bus, in creation order.
 ALTERNATIVA, RESULTAT, PERCENTATGE, PORTES = 6, 7, 8, 16
 
 
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
 
 
-def wait_for(predicate, seconds=30.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    return predicate()
 
 
 class Speech:
@@ -59,7 +46,7 @@ class Speech:
         os.environ["SPEECHD_ADDRESS"] = "unix_socket:" + socket
         # A screen reader that finds no socket yet starts a speech-dispatcher of its own, which
         # writes nothing here.
-        if not wait_for(lambda: os.path.exists(socket)):
+        if not wait_for(lambda: os.path.exists(socket), 30):
             raise RuntimeError("speech-dispatcher did not open its socket")
         self.mark = 0
 
@@ -78,8 +65,6 @@ class Speech:
         self.mark = len(self.lines())
 
 
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
 def keys(*names):
@@ -126,11 +111,11 @@ try:
                 return next((w for w in app if w is not None and w.name == "Trivanel?"), None)
         return None
 
-    window = wait_for(frame)
+    window = wait_for(frame, 30)
     check(window is not None and window.getRoleName() == "frame", "the window is a frame")
     child = lambda index: window.getChildAtIndex(index)
     iniciar = 14
-    check(wait_for(lambda: child(iniciar).getState().contains(pyatspi.STATE_FOCUSED)),
+    check(wait_for(lambda: child(iniciar).getState().contains(pyatspi.STATE_FOCUSED), 30),
           "the game is open, its start button focused, before the screen reader starts")
 
     os.makedirs(os.path.join(work, "orca"))
@@ -184,14 +169,14 @@ try:
           f"the start is heard ({speech.since_mark()!r})")
     speech.set_mark()
     keys("Return")
-    check(wait_for(lambda: child(ALTERNATIVA).getState().contains(pyatspi.STATE_SHOWING)),
+    check(wait_for(lambda: child(ALTERNATIVA).getState().contains(pyatspi.STATE_SHOWING), 30),
           "the host has discarded")
     host = child(ALTERNATIVA).name
     check(speech.heard(f"El presentador deja cerrada la puerta {host}."),
           f"the host's door {host} is heard ({speech.since_mark()!r})")
     speech.set_mark()
     keys("Return")
-    check(wait_for(lambda: child(RESULTAT).getState().contains(pyatspi.STATE_SHOWING)),
+    check(wait_for(lambda: child(RESULTAT).getState().contains(pyatspi.STATE_SHOWING), 30),
           "the game is settled")
     outcome, rate = child(RESULTAT).name, child(PERCENTATGE).name
     won = "1" if outcome == "Acertaste!" else "0"
@@ -225,5 +210,4 @@ finally:
         except subprocess.TimeoutExpired:
             process.kill()
 
-print(f"{len(failures)} failed" if failures else "all checks passed")
-sys.exit(1 if failures else 0)
+finish()

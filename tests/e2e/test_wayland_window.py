@@ -10,12 +10,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
+from checks import check, finish, run, wait_for
+
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
-failures = []
 SILVER = "rgb(192,192,192)"  # the classic window face, of the window and of its title bar
 PANEL = 32  # weston's panel, at the top of its output
 # Qt's title bar (bradient): 3 pixels of frame on the sides and below, 30 above, the close
@@ -23,24 +23,10 @@ PANEL = 32  # weston's panel, at the top of its output
 FRAME_LEFT, FRAME_TOP, CLOSE_FROM_RIGHT = 3, 30, 8 + 9
 
 
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
 
 
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-def wait_for(predicate, seconds=10.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    return predicate()
 
 
 class Weston:
@@ -254,5 +240,4 @@ try:
 finally:
     desktop.close()
 
-print(f"{len(failures)} failed" if failures else "all checks passed")
-sys.exit(1 if failures else 0)
+finish()
