@@ -1,5 +1,7 @@
 #include "platform/BoxModality.h"
 
+#include "platform/TitleBar.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QWindow>
@@ -100,7 +102,7 @@ bool BoxModality::eventFilter(QObject* watched, QEvent* event)
         loop_.exit();
         return false;
     }
-    if (!isInput(event->type()))
+    if (!isInput(event->type()) || TitleBar::isFor(window_, watched, event))
         return false;
     // The window system's events reach the window's QWindow first, a program's may go to a
     // control directly.

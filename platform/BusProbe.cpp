@@ -1,17 +1,12 @@
 #include "platform/BusProbe.h"
 
+#include "platform/LocalSocket.h"
+
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -74,38 +69,6 @@ Reply readReply(const QByteArray& reply)
     return reply[end + 3] == '\2' ? Reply::answered : Reply::refused;
 }
 
-// A connected non-blocking socket with the whole request sent, or -1.
-int connectAndAsk(const QByteArray& socketName)
-{
-    sockaddr_un where {};
-    where.sun_family = AF_UNIX;
-    if (socketName.isEmpty()
-        || static_cast<std::size_t>(socketName.size()) >= sizeof where.sun_path)
-        return -1;
-    std::memcpy(
-        where.sun_path, socketName.constData(), static_cast<std::size_t>(socketName.size()));
-    const auto length = static_cast<socklen_t>(
-        offsetof(sockaddr_un, sun_path) + static_cast<std::size_t>(socketName.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const QByteArray asked = request();
-    const bool sent = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&where), length) == 0
-        && ::send(fd, asked.constData(), static_cast<std::size_t>(asked.size()), MSG_NOSIGNAL)
-            == asked.size();
-    if (!sent && fd >= 0)
-        ::close(fd);
-    return sent ? fd : -1;
-}
-
-// Appends what has arrived; false once the bus has closed the connection or failed.
-bool receive(int fd, QByteArray& reply)
-{
-    std::array<char, 256> chunk {};
-    const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
-    if (got > 0)
-        reply.append(chunk.data(), got);
-    return got > 0 || (got < 0 && errno == EAGAIN);
-}
-
 } // namespace
 
 QByteArray BusProbe::socketOf(const QByteArray& address)
@@ -124,17 +87,15 @@ QByteArray BusProbe::socketOf(const QByteArray& address)
 
 bool BusProbe::answersWithin(const QByteArray& socketName, std::chrono::milliseconds limit)
 {
-    const int fd = connectAndAsk(socketName);
+    const int fd = LocalSocket::connectAndSend(socketName, request());
     if (fd < 0)
         return false;
     const QDeadlineTimer deadline(limit);
     QByteArray reply;
     Reply state = Reply::incomplete;
     while (state == Reply::incomplete && !deadline.hasExpired()) {
-        pollfd waiting {fd, POLLIN, 0};
-        if (::poll(&waiting, 1, static_cast<int>(deadline.remainingTime())) <= 0)
-            continue;
-        state = receive(fd, reply) ? readReply(reply) : Reply::refused;
+        if (LocalSocket::waitReadable(fd, deadline))
+            state = LocalSocket::receive(fd, reply) ? readReply(reply) : Reply::refused;
     }
     ::close(fd);
     return state == Reply::answered;
@@ -142,7 +103,7 @@ bool BusProbe::answersWithin(const QByteArray& socketName, std::chrono::millisec
 
 BusProbe::BusProbe(const QByteArray& socketName, std::chrono::milliseconds limit, QObject* parent)
     : QObject(parent)
-    , fd_(connectAndAsk(socketName))
+    , fd_(LocalSocket::connectAndSend(socketName, request()))
 {
     if (fd_ < 0) {
         QTimer::singleShot(0, this, &BusProbe::refused);
@@ -164,7 +125,7 @@ BusProbe::~BusProbe()
 
 void BusProbe::readable()
 {
-    const Reply state = receive(fd_, reply_) ? readReply(reply_) : Reply::refused;
+    const Reply state = LocalSocket::receive(fd_, reply_) ? readReply(reply_) : Reply::refused;
     if (state != Reply::incomplete)
         finish(state == Reply::answered);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/Application.h"
 #include "platform/BoxModality.h"
+#include "platform/Form.h"
+#include "platform/TitleBar.h"
 #include "platform/X11Hints.h"
 
 #include <QMessageBox>
@@ -36,6 +38,8 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     QMessageBox box(QMessageBox::Critical, TApplication::title(), text, QMessageBox::Ok, window);
     X11Hints::leaveOffTheTaskbar(box);
     X11Hints::offerOnlyMoveAndClose(box);
+    if (TitleBar::needed())
+        TitleBar::frame(box, window ? TForm::pixelScaleOf(*window) : PixelScale());
     // Closing the main window ends the program at once, also while the box is open: under X11
     // the request is watched for, under Wayland the window is left unblocked for it (and
     // TForm's close closes the box).

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/BitBtn.h"
 #include "platform/BoxModality.h"
+#include "platform/TitleBar.h"
 #include "platform/X11Hints.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,8 @@ void TForm::setVisible(bool visible)
 {
     if (visible && !testAttribute(Qt::WA_WState_Created)) {
         scaleLayoutToTheScreen();
+        if (TitleBar::needed())
+            TitleBar::frame(*this, pixelScale_);
         setFixedSize(size());
         create();
         X11Hints::offerOnlyMoveAndClose(*this);

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Whether prepare() set QT_QPA_PLATFORM: a fact about the environment, as global as it is.
+// Whether prepare() set QT_QPA_PLATFORM, and QT_WAYLAND_DISABLE_WINDOWDECORATION: facts about
+// the environment, as global as it is.
 bool chosenHere = false;
+bool decorationLeftOut = false;
 
 // The layout follows the screen's resolution by itself, through the font's text height.
 // Qt's own scaling on top would scale it twice and move the frame, so it stays off, with the
@@ -33,6 +35,19 @@ void preferX11()
     qputenv(
         "QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
     chosenHere = true;
+}
+
+// Qt's Wayland decoration (read only by its Wayland plugin) shows minimize and maximize whatever
+// the window's flags; the layer draws a frame of its own instead where the compositor draws
+// none (TitleBar). Left to Qt when the compositor handed over its connection: then nothing
+// else can ask the compositor whether it draws frames.
+void leaveOutQtsWaylandDecoration()
+{
+    if (qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION")
+        || qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+        return;
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    decorationLeftOut = true;
 }
 
 // Qt 6.4 joins the accessibility bus only if it says accessibility is on when the game starts
@@ -79,6 +94,7 @@ void QtEnvironment::prepare()
 {
     leaveScalingToTheLayout();
     preferX11();
+    leaveOutQtsWaylandDecoration();
     stayReachableByScreenReaders();
     leaveOutASilentSessionBus();
 }
@@ -86,6 +102,11 @@ void QtEnvironment::prepare()
 bool QtEnvironment::platformChosenHere()
 {
     return chosenHere;
+}
+
+bool QtEnvironment::windowDecorationLeftOut()
+{
+    return decorationLeftOut;
 }
 
 bool QtEnvironment::displayAvailable()

@@ -5,11 +5,14 @@ namespace QtEnvironment {
 
 // Keeps Qt's own scaling out of the layout's way and prefers X11 to Wayland, unless the user
 // has chosen either himself; keeps the game reachable by a screen reader started later;
-// leaves out a session bus that does not answer.
+// leaves Qt's Wayland window decoration out; leaves out a session bus that does not answer.
 void prepare();
 
 // Whether QT_QPA_PLATFORM was set by prepare() rather than by the user.
 bool platformChosenHere();
+
+// Whether prepare() turned Qt's own Wayland window decoration off, for the layer's frame.
+bool windowDecorationLeftOut();
 
 // Whether a window can be opened: a display, or a Qt platform chosen in the environment.
 bool displayAvailable();
