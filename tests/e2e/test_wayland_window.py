@@ -16,17 +16,15 @@ import pyatspi
 from checks import check, finish, run, wait_for
 
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
-SILVER = "rgb(192,192,192)"  # the classic window face, of the window and of its title bar
+SILVER = "rgb(192,192,192)"  # the classic window face, of the window and of its frame
+NAVY, GREY = "rgb(0,0,128)", "rgb(128,128,128)"  # an active and an inactive caption
 PANEL = 32  # weston's panel, at the top of its output
-# Qt's title bar (bradient): 3 pixels of frame on the sides and below, 30 above, the close
-# button 18 pixels wide, 8 from the right end, centred in the bar.
-FRAME_LEFT, FRAME_TOP, CLOSE_FROM_RIGHT = 3, 30, 8 + 9
-
-
-
-
-
-
+# The frame the game draws where weston draws none: 3 pixels of edge, a caption 18 high below
+# the top edge and a line above the client area; the close box 16 x 14, 2 pixels from the
+# caption's right end. The silver face's bounding box starts at the frame's outer corner and
+# ends one (black) line short of its right and bottom edges.
+FRAME_LEFT, FRAME_TOP, CAPTION_MIDDLE, CLOSE_FROM_RIGHT = 3, 22, 3 + 9, 3 + 2 + 8 - 1
+WINDOW = (335 + 2 * 3, 391 + 22 + 3)
 
 
 class Weston:
@@ -62,17 +60,39 @@ class Weston:
         return run("convert", path, "-format", "%[pixel:p{512,400}]", "info:") not in (
             "black", "srgb(0,0,0)")
 
-    def silver_box(self):
-        """The bounding box of the classic face below the panel: the program's windows."""
+    def grab(self):
         path = os.path.join(self.runtime, "find.png")
         self.screenshot(path)
-        found = run("convert", path, "-crop", f"1024x{768 - PANEL}+0+{PANEL}", "+repage",
-                    "-fill", "black", "+opaque", SILVER, "-fill", "white", "-opaque", SILVER,
-                    "-trim", "-format", "%w %h %X %Y", "info:").split()
+        return path
+
+    def bounding_box(self, colour, path=None):
+        """The bounding box of a colour below the panel, as x, y, width, height."""
+        found = run("convert", path or self.grab(), "-crop", f"1024x{768 - PANEL}+0+{PANEL}",
+                    "+repage", "-fill", "black", "+opaque", colour, "-fill", "white",
+                    "-opaque", colour, "-trim", "-format", "%w %h %X %Y", "info:").split()
         width, height, x, y = (int(v) for v in found)
-        if width < 20 or height < 20:
-            return None
         return x, y + PANEL, width, height
+
+    def silver_box(self):
+        """The bounding box of the classic face: the program's windows."""
+        box = self.bounding_box(SILVER)
+        return box if box[2] >= 20 and box[3] >= 20 else None
+
+    def colour_at(self, x, y, path=None):
+        return run("convert", path or self.grab(), "-format", f"%[pixel:p{{{x},{y}}}]", "info:")
+
+    def silver_runs(self, x, y, width):
+        """Where a row of pixels is silver, as (start, length) pairs from x."""
+        pixels = run("convert", self.grab(), "-crop", f"{width}x1+{x}+{y}", "+repage",
+                     "-depth", "8", "txt:-").splitlines()[1:]
+        runs = []
+        for at, line in enumerate(pixels):
+            if "(192,192,192)" in line.replace(" ", ""):
+                if runs and runs[-1][0] + runs[-1][1] == at:
+                    runs[-1] = (runs[-1][0], runs[-1][1] + 1)
+                else:
+                    runs.append((at, 1))
+        return runs
 
     def close(self):
         for process in (self.weston, self.xvfb):
@@ -156,7 +176,16 @@ class Game:
         self.click(self.frame[0] + FRAME_LEFT + x, self.frame[1] + FRAME_TOP + y)
 
     def click_close_button(self):
-        self.click(self.frame[0] + self.frame[2] - CLOSE_FROM_RIGHT, self.frame[1] + 15)
+        self.click(*close_box_of(self.frame))
+
+    @staticmethod
+    def drag_caption(frame, dx, dy):
+        x, y = frame[0] + 60, frame[1] + CAPTION_MIDDLE
+        run("xdotool", "mousemove", str(x), str(y), "mousedown", "1")
+        for step in (1, 2, 3):
+            wait_for(lambda: False, 0.1)  # the compositor takes the move from the press
+            run("xdotool", "mousemove", str(x + dx * step // 3), str(y + dy * step // 3))
+        run("xdotool", "mouseup", "1")
 
     def keys(self, *names):
         for name in names:
@@ -175,6 +204,30 @@ class Game:
             return None
 
 
+def close_box_of(frame):
+    """The middle of the close box of a window whose silver bounding box is frame."""
+    return frame[0] + frame[2] - CLOSE_FROM_RIGHT, frame[1] + CAPTION_MIDDLE
+
+
+def check_caption(desktop, frame, title_colour, what):
+    """A caption of the colour given, with one button at its right end: the close box. The
+    row read is the button's second, above its cross and the caption's letters."""
+    left = frame[0] + FRAME_LEFT
+    y = frame[1] + 3 + 3
+    width = frame[2] - 2 * FRAME_LEFT
+    runs = desktop.silver_runs(left, y, width)
+    check(desktop.colour_at(left + 1, y) in (title_colour, title_colour.replace("rgb", "srgb")),
+          f"{what}: the caption is {title_colour}")
+    check(len(runs) == 1 and runs[0][0] >= width - 2 - 16 and runs[0][1] <= 16,
+          f"{what}: the caption holds one button, at its right end ({runs} of {width})")
+
+
+def box_frame(desktop):
+    """The error box's frame, found by its active caption (the window's is grey then)."""
+    x, y, width, height = desktop.bounding_box(NAVY)
+    return (x - FRAME_LEFT, y - 3, width + 2 * FRAME_LEFT - 1) if height <= 18 else None
+
+
 def screenshot(desktop, name):
     os.makedirs(ARTIFACTS, exist_ok=True)
     desktop.screenshot(os.path.join(ARTIFACTS, name))
@@ -189,8 +242,16 @@ def open_the_box(game):
 def closing_while_the_error_box_is_open(desktop):
     game = Game(desktop, WAYLAND_DEBUG="client")
     screenshot(desktop, "wayland-window.png")
+    check(game.frame[2:] == (WINDOW[0] - 1, WINDOW[1] - 1),
+          f"the window with its frame is {WINDOW} ({game.frame})")
+    check_caption(desktop, game.frame, NAVY, "the window")
     check(open_the_box(game), "a blank door opens the error box")
     screenshot(desktop, "wayland-error-box.png")
+    check_caption(desktop, game.frame, GREY, "the window behind the box")
+    box = wait_for(lambda: box_frame(desktop))
+    check(box is not None, "the box has a caption of its own")
+    if box is not None:
+        check_caption(desktop, box + (0,), NAVY, "the box")
     # A click on the window's check box does nothing while the box is open. Weston keeps the
     # keyboard with the box, so the Return after the click closes the box, once the click has
     # been handled.
@@ -209,6 +270,14 @@ def closing_while_the_error_box_is_open(desktop):
     check(wait_for(lambda: "pressed" not in game.states("iniciar")), "the press is handled")
     check(game.messages() == ["'' is not a valid integer value."],
           f"and opens no second box ({game.messages()})")
+    # Weston may have put the box over the window's close box: the box moves aside first, by
+    # its own caption.
+    box = box_frame(desktop)
+    check(box is not None, "the second box has a caption too")
+    if box is not None:
+        game.drag_caption(box, 0, 560 - box[1])
+        check(wait_for(lambda: (box_frame(desktop) or (0, 0))[1] == 560),
+              f"a drag of its caption moves the box ({box_frame(desktop)})")
     screenshot(desktop, "wayland-error-box-again.png")
     game.click_close_button()
     check(game.wait_exit() == 0, "the title bar's close button ends the program with exit code 0")
@@ -222,11 +291,21 @@ def closing_while_the_error_box_is_open(desktop):
 def closing_after_the_box(desktop):
     game = Game(desktop)
     check(open_the_box(game), "the box opens again")
-    game.keys("Return")
-    check(wait_for(lambda: not game.box_open()), "OK closes the box")
+    box = wait_for(lambda: box_frame(desktop))
+    check(box is not None, "the box's caption is found")
+    game.click(*close_box_of(box or game.frame))
+    check(wait_for(lambda: not game.box_open()), "the box's close box closes it")
+    check(game.process.poll() is None, "and the game goes on")
     check(wait_for(lambda: "focused" in game.states("Portes")), "the focus returns to the field")
     game.keys("7")
     check(wait_for(lambda: game.field_text() == "7__"), "the field takes keys again")
+    # Towards the middle of the screen, where the whole window stays in sight.
+    dx, dy = (120 if game.frame[0] < 400 else -120), (60 if game.frame[1] < 300 else -60)
+    moved_to = (game.frame[0] + dx, game.frame[1] + dy) + game.frame[2:]
+    game.drag_caption(game.frame, dx, dy)
+    game.frame = wait_for(lambda: desktop.silver_box() == moved_to and moved_to)
+    check(game.frame == moved_to, f"a drag of the caption moves the window by as much "
+          f"({game.frame}, wanted {moved_to})")
     game.click_close_button()
     check(game.wait_exit() == 0, "then the close button ends the program with exit code 0")
     errors = game.errors()
