@@ -133,7 +133,8 @@ void TitleBar::paintEvent(QPaintEvent*)
     ClassicDrawing::drawEdge(
         painter, edge, pal.color(QPalette::Midlight), pal.color(QPalette::Shadow), w);
     edge.adjust(w, w, -w, -w);
-    ClassicDrawing::drawEdge(painter, edge, pal.color(QPalette::Light), pal.color(QPalette::Dark), w);
+    ClassicDrawing::drawEdge(
+        painter, edge, pal.color(QPalette::Light), pal.color(QPalette::Dark), w);
     edge.adjust(w, w, -w, -w);
     painter.fillRect(edge, pal.window());
 
@@ -151,7 +152,8 @@ void TitleBar::paintEvent(QPaintEvent*)
 
     const QRect box = closeBox();
     if (closeDown_) {
-        ClassicDrawing::drawEdge(painter, box, pal.color(QPalette::Shadow), pal.color(QPalette::Light), w);
+        ClassicDrawing::drawEdge(
+            painter, box, pal.color(QPalette::Shadow), pal.color(QPalette::Light), w);
         ClassicDrawing::drawEdge(painter, box.adjusted(w, w, -w, -w), pal.color(QPalette::Dark),
             pal.color(QPalette::Midlight), w);
         painter.fillRect(box.adjusted(2 * w, 2 * w, -2 * w, -2 * w), pal.button());

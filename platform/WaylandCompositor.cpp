@@ -33,8 +33,8 @@ quint32 wordAt(const QByteArray& data, qsizetype at)
 QByteArray request()
 {
     QByteArray data;
-    for (const auto& [opcode, newId] : {std::pair {getRegistryRequest, registryId},
-             std::pair {syncRequest, callbackId}}) {
+    for (const auto& [opcode, newId] :
+        {std::pair {getRegistryRequest, registryId}, std::pair {syncRequest, callbackId}}) {
         appendWord(data, displayId);
         appendWord(data, (12U << 16U) | opcode);
         appendWord(data, newId);
@@ -99,8 +99,7 @@ QByteArray WaylandCompositor::socketOfThisSession()
     return runtime.isEmpty() ? QByteArray() : runtime + '/' + name;
 }
 
-bool WaylandCompositor::drawsWindowFrames(
-    const QByteArray& socket, std::chrono::milliseconds limit)
+bool WaylandCompositor::drawsWindowFrames(const QByteArray& socket, std::chrono::milliseconds limit)
 {
     const int fd = LocalSocket::connectAndSend(socket, request());
     if (fd < 0)

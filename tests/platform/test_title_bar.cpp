@@ -83,8 +83,8 @@ private slots:
         QCOMPARE(framed.window.childAt(client), nullptr);
 
         const auto pressAt = [](QPoint at) {
-            return QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
-                Qt::NoModifier);
+            return QMouseEvent(
+                QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         };
         const QWindow* handle = framed.window.windowHandle();
         const QMouseEvent onCaption = pressAt(caption), inClient = pressAt(client);

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <thread>
 
@@ -48,7 +49,8 @@ QByteArray done()
     return message(3, 0, serial);
 }
 
-const QByteArray usual = global(1, "wl_compositor") + global(2, "wl_shm") + global(3, "xdg_wm_base");
+const QByteArray usual
+    = global(1, "wl_compositor") + global(2, "wl_shm") + global(3, "xdg_wm_base");
 const QByteArray decorations = global(4, "zxdg_decoration_manager_v1");
 
 // Takes one connection, reads the probe's 24-byte request, sends the reply in pieces of
@@ -62,37 +64,51 @@ public:
         where.sun_family = AF_UNIX;
         const QByteArray name = path.toLocal8Bit();
         std::memcpy(where.sun_path, name.constData(), static_cast<size_t>(name.size()));
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where);
-        ::listen(listener_, 1);
-        serving_ = std::thread([this, reply = std::move(reply), piece] { serve(reply, piece); });
+        listening_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
+            && ::listen(listener_, 1) == 0;
+        if (listening_)
+            serving_
+                = std::thread([this, reply = std::move(reply), piece] { serve(reply, piece); });
     }
     ~StandInCompositor()
     {
-        serving_.join();
+        if (serving_.joinable())
+            serving_.join();
         ::close(listener_);
     }
     StandInCompositor(const StandInCompositor&) = delete;
     StandInCompositor& operator=(const StandInCompositor&) = delete;
 
-    QByteArray request() const { return request_; }
+    bool listening() const { return listening_; }
+
+    // Once the probe has closed its connection.
+    QByteArray requestReceived()
+    {
+        if (serving_.joinable())
+            serving_.join();
+        return request_;
+    }
 
 private:
     void serve(const QByteArray& reply, int piece)
     {
         const int peer = ::accept(listener_, nullptr, nullptr);
-        char chunk[24];
+        std::array<char, 24> chunk {};
         for (ssize_t got = 0; request_.size() < 24
-             && (got = ::recv(peer, chunk, sizeof chunk - static_cast<size_t>(request_.size()), 0)) > 0;)
-            request_.append(chunk, got);
+             && (got = ::recv(
+                     peer, chunk.data(), chunk.size() - static_cast<size_t>(request_.size()), 0))
+                 > 0;)
+            request_.append(chunk.data(), got);
         const qsizetype step = piece > 0 ? piece : reply.size();
         for (qsizetype at = 0; at < reply.size(); at += step)
             ::send(peer, reply.constData() + at, static_cast<size_t>(qMin(step, reply.size() - at)),
                 MSG_NOSIGNAL);
-        while (::recv(peer, chunk, sizeof chunk, 0) > 0) { }
+        while (::recv(peer, chunk.data(), chunk.size(), 0) > 0) { }
         ::close(peer);
     }
 
     int listener_;
+    bool listening_ = false;
     QByteArray request_;
     std::thread serving_;
 };
@@ -130,15 +146,14 @@ private slots:
         QFETCH(bool, drawsFrames);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("wayland-test"));
-        bool answer = !drawsFrames;
-        {
-            StandInCompositor compositor(path, reply, piece);
-            answer = WaylandCompositor::drawsWindowFrames(
-                path.toLocal8Bit(), std::chrono::milliseconds(reply.endsWith(done()) ? 20000 : 300));
-            // get_registry (new id 2) and sync (new id 3) on the display, object 1.
-            QCOMPARE(compositor.request().toHex(),
-                QByteArray("0100000001000c0002000000" "0100000000000c0003000000"));
-        }
+        StandInCompositor compositor(path, reply, piece);
+        QVERIFY(compositor.listening());
+        const bool answer = WaylandCompositor::drawsWindowFrames(
+            path.toLocal8Bit(), std::chrono::milliseconds(reply.endsWith(done()) ? 20000 : 300));
+        // get_registry (new id 2) and sync (new id 3) on the display, object 1.
+        QCOMPARE(compositor.requestReceived().toHex(),
+            QByteArray("0100000001000c0002000000"
+                       "0100000000000c0003000000"));
         QCOMPARE(answer, drawsFrames);
     }
 
@@ -154,13 +169,14 @@ private slots:
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<QByteArray>("handedSocket");
         QTest::addColumn<QByteArray>("socket");
-        QTest::newRow("a name in the runtime folder") << QByteArray("wayland-1") << QByteArray()
-                                                      << QByteArray("/run/user/7/wayland-1");
-        QTest::newRow("unset") << QByteArray() << QByteArray() << QByteArray("/run/user/7/wayland-0");
+        QTest::newRow("a name in the runtime folder")
+            << QByteArray("wayland-1") << QByteArray() << QByteArray("/run/user/7/wayland-1");
+        QTest::newRow("unset") << QByteArray() << QByteArray()
+                               << QByteArray("/run/user/7/wayland-0");
         QTest::newRow("a path") << QByteArray("/tmp/w/compositor") << QByteArray()
                                 << QByteArray("/tmp/w/compositor");
-        QTest::newRow("a connection handed over") << QByteArray("wayland-1") << QByteArray("5")
-                                                  << QByteArray();
+        QTest::newRow("a connection handed over")
+            << QByteArray("wayland-1") << QByteArray("5") << QByteArray();
     }
 
     void socketFollowsTheEnvironment()
@@ -171,7 +187,8 @@ private slots:
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", "/run/user/7");
         display.isEmpty() ? qunsetenv("WAYLAND_DISPLAY") : qputenv("WAYLAND_DISPLAY", display);
-        handedSocket.isEmpty() ? qunsetenv("WAYLAND_SOCKET") : qputenv("WAYLAND_SOCKET", handedSocket);
+        handedSocket.isEmpty() ? qunsetenv("WAYLAND_SOCKET")
+                               : qputenv("WAYLAND_SOCKET", handedSocket);
         const QByteArray found = WaylandCompositor::socketOfThisSession();
         qputenv("XDG_RUNTIME_DIR", runtime);
         qunsetenv("WAYLAND_SOCKET");
