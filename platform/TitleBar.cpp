@@ -141,13 +141,13 @@ void TitleBar::paintEvent(QPaintEvent*)
     const bool active = window()->isActiveWindow();
     const QRect bar = caption();
     painter.fillRect(bar, pal.color(active ? QPalette::Highlight : QPalette::Dark));
-    // The caption is bold. The bitmap face has no bold strike, so it is drawn twice, a line
-    // apart, as the classic platform makes bold of such a face.
+    // The caption is bold. The bitmap face has no bold strike, so it is drawn twice, a pixel
+    // apart at every size, as the classic platform makes bold of such a face.
     painter.setPen(pal.color(active ? QPalette::HighlightedText : QPalette::Midlight));
     const QRect text = bar.adjusted(scale_.scaled(2), 0, -(bar.right() - closeBox().left()), 0);
     const QString title
-        = fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text.width() - w);
-    for (const QRect& at : {text, text.translated(w, 0)})
+        = fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text.width() - 1);
+    for (const QRect& at : {text, text.translated(1, 0)})
         painter.drawText(at, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
 
     const QRect box = closeBox();
