@@ -255,8 +255,9 @@ def closing_while_the_error_box_is_open(desktop):
     # A click on the window's check box does nothing while the box is open. Weston keeps the
     # keyboard with the box, so the Return after the click closes the box, once the click has
     # been handled.
+    # Its place in the window counts from the frame's outer corner, the frame being the window's.
     check_box = game.control(Game.VERDONDEESTA).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-    game.click_in_window(check_box.x + 6, check_box.y + check_box.height // 2)
+    game.click(game.frame[0] + check_box.x + 6, game.frame[1] + check_box.y + check_box.height // 2)
     game.keys("Return")
     check(wait_for(lambda: not game.box_open()), "the box keeps the keyboard: Return closes it")
     check("checked" not in game.states("verdondeesta"),
