@@ -81,9 +81,9 @@ class Weston:
     def colour_at(self, x, y, path=None):
         return run("convert", path or self.grab(), "-format", f"%[pixel:p{{{x},{y}}}]", "info:")
 
-    def silver_runs(self, x, y, width):
+    def silver_runs(self, x, y, width, path=None):
         """Where a row of pixels is silver, as (start, length) pairs from x."""
-        pixels = run("convert", self.grab(), "-crop", f"{width}x1+{x}+{y}", "+repage",
+        pixels = run("convert", path or self.grab(), "-crop", f"{width}x1+{x}+{y}", "+repage",
                      "-depth", "8", "txt:-").splitlines()[1:]
         runs = []
         for at, line in enumerate(pixels):
@@ -215,8 +215,9 @@ def check_caption(desktop, frame, title_colour, what):
     left = frame[0] + FRAME_LEFT
     y = frame[1] + 3 + 3
     width = frame[2] - 2 * FRAME_LEFT
-    runs = desktop.silver_runs(left, y, width)
-    check(desktop.colour_at(left + 1, y) in (title_colour, title_colour.replace("rgb", "srgb")),
+    path = desktop.grab()
+    runs = desktop.silver_runs(left, y, width, path)
+    check(desktop.colour_at(left + 1, y, path) in (title_colour, title_colour.replace("rgb", "srgb")),
           f"{what}: the caption is {title_colour}")
     check(len(runs) == 1 and runs[0][0] >= width - 2 - 16 and runs[0][1] <= 16,
           f"{what}: the caption holds one button, at its right end ({runs} of {width})")
