@@ -2,7 +2,6 @@
 
 #include "platform/LocalSocket.h"
 
-#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -56,7 +55,7 @@ QByteArray request()
         + "\r\nBEGIN\r\n" + helloCall();
 }
 
-enum class Reply { incomplete, answered, refused };
+using LocalSocket::Reply;
 
 // "OK <guid>" and then a method return (message type 2) is the reply to Hello.
 Reply readReply(const QByteArray& reply)
@@ -87,18 +86,7 @@ QByteArray BusProbe::socketOf(const QByteArray& address)
 
 bool BusProbe::answersWithin(const QByteArray& socketName, std::chrono::milliseconds limit)
 {
-    const int fd = LocalSocket::connectAndSend(socketName, request());
-    if (fd < 0)
-        return false;
-    const QDeadlineTimer deadline(limit);
-    QByteArray reply;
-    Reply state = Reply::incomplete;
-    while (state == Reply::incomplete && !deadline.hasExpired()) {
-        if (LocalSocket::waitReadable(fd, deadline))
-            state = LocalSocket::receive(fd, reply) ? readReply(reply) : Reply::refused;
-    }
-    ::close(fd);
-    return state == Reply::answered;
+    return LocalSocket::askWithin(socketName, request(), limit, readReply);
 }
 
 BusProbe::BusProbe(const QByteArray& socketName, std::chrono::milliseconds limit, QObject* parent)

@@ -42,3 +42,27 @@ bool LocalSocket::waitReadable(int fd, const QDeadlineTimer& deadline)
     pollfd waiting {fd, POLLIN, 0};
     return ::poll(&waiting, 1, static_cast<int>(deadline.remainingTime())) > 0;
 }
+
+bool LocalSocket::askWithin(const QByteArray& name, const QByteArray& request,
+    std::chrono::milliseconds limit, const std::function<Reply(QByteArray& arrived)>& read)
+{
+    // Far beyond any reply asked for here.
+    constexpr qsizetype largestReply = 1 << 20;
+    const int fd = connectAndSend(name, request);
+    if (fd < 0)
+        return false;
+    const QDeadlineTimer deadline(limit);
+    QByteArray arrived;
+    qsizetype received = 0;
+    Reply state = Reply::incomplete;
+    while (state == Reply::incomplete && !deadline.hasExpired()) {
+        if (!waitReadable(fd, deadline))
+            continue;
+        const qsizetype before = arrived.size();
+        const bool open = receive(fd, arrived);
+        received += arrived.size() - before;
+        state = open && received <= largestReply ? read(arrived) : Reply::refused;
+    }
+    ::close(fd);
+    return state == Reply::answered;
+}

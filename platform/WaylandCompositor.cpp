@@ -4,8 +4,6 @@
 
 #include <QtEndian>
 
-#include <unistd.h>
-
 namespace {
 
 // The wire format: each message is the object's id, then its size in bytes (header included)
@@ -15,8 +13,6 @@ constexpr quint32 displayId = 1, registryId = 2, callbackId = 3;
 constexpr quint32 syncRequest = 0, getRegistryRequest = 1;
 constexpr quint32 globalEvent = 0, doneEvent = 0;
 constexpr qsizetype headerSize = 8, largestMessage = 4096;
-// Far beyond any real list of globals; a peer that sends more is not a compositor.
-constexpr qsizetype largestReply = 1 << 20;
 
 void appendWord(QByteArray& data, quint32 value)
 {
@@ -54,20 +50,20 @@ QByteArray globalInterface(const QByteArray& message)
     return message.mid(headerSize + 8, length - 1);
 }
 
-enum class Listing { incomplete, complete, broken };
+using LocalSocket::Reply;
 
 // Reads the whole messages at the front of `reply`, notes whether the decoration manager was
 // among the globals, and drops them.
-Listing readMessages(QByteArray& reply, bool& decorationManagerListed)
+Reply readMessages(QByteArray& reply, bool& decorationManagerListed)
 {
     qsizetype at = 0;
-    Listing state = Listing::incomplete;
-    while (state == Listing::incomplete && reply.size() - at >= headerSize) {
+    Reply state = Reply::incomplete;
+    while (state == Reply::incomplete && reply.size() - at >= headerSize) {
         const quint32 object = wordAt(reply, at);
         const quint32 opcode = wordAt(reply, at + 4) & 0xFFFFU;
         const qsizetype size = wordAt(reply, at + 4) >> 16U;
         if (size < headerSize || size > largestMessage || size % 4 != 0) {
-            state = Listing::broken;
+            state = Reply::refused;
             break;
         }
         if (reply.size() - at < size)
@@ -77,7 +73,7 @@ Listing readMessages(QByteArray& reply, bool& decorationManagerListed)
             && globalInterface(message) == "zxdg_decoration_manager_v1")
             decorationManagerListed = true;
         if (object == callbackId && opcode == doneEvent)
-            state = Listing::complete;
+            state = Reply::answered;
         at += size;
     }
     reply.remove(0, at);
@@ -101,25 +97,8 @@ QByteArray WaylandCompositor::socketOfThisSession()
 
 bool WaylandCompositor::drawsWindowFrames(const QByteArray& socket, std::chrono::milliseconds limit)
 {
-    const int fd = LocalSocket::connectAndSend(socket, request());
-    if (fd < 0)
-        return false;
-    const QDeadlineTimer deadline(limit);
-    QByteArray reply;
     bool listed = false;
-    Listing state = Listing::incomplete;
-    qsizetype received = 0;
-    while (state == Listing::incomplete && !deadline.hasExpired() && received <= largestReply) {
-        if (!LocalSocket::waitReadable(fd, deadline))
-            continue;
-        const qsizetype before = reply.size();
-        if (!LocalSocket::receive(fd, reply)) {
-            state = Listing::broken;
-            break;
-        }
-        received += reply.size() - before;
-        state = readMessages(reply, listed);
-    }
-    ::close(fd);
-    return state == Listing::complete && listed;
+    const bool whole = LocalSocket::askWithin(socket, request(), limit,
+        [&listed](QByteArray& arrived) { return readMessages(arrived, listed); });
+    return whole && listed;
 }
