@@ -179,12 +179,18 @@ class Game:
         self.click(*close_box_of(self.frame))
 
     @staticmethod
-    def drag_caption(frame, dx, dy):
+    def drag_caption(frame, dx, dy, arrived):
+        """Presses on the caption and moves the pointer by dx, dy until arrived() says so: the
+        compositor moves the window from where the button went down, once it has taken the
+        move the press asked for, so the pointer moves again until it has."""
         x, y = frame[0] + 60, frame[1] + CAPTION_MIDDLE
         run("xdotool", "mousemove", str(x), str(y), "mousedown", "1")
-        for step in (1, 2, 3):
-            wait_for(lambda: False, 0.1)  # the compositor takes the move from the press
-            run("xdotool", "mousemove", str(x + dx * step // 3), str(y + dy * step // 3))
+
+        def nudge():
+            run("xdotool", "mousemove", str(x + dx), str(y + dy + 1))
+            run("xdotool", "mousemove", str(x + dx), str(y + dy))
+            return arrived()
+        wait_for(nudge)
         run("xdotool", "mouseup", "1")
 
     def keys(self, *names):
@@ -277,7 +283,8 @@ def closing_while_the_error_box_is_open(desktop):
     box = box_frame(desktop)
     check(box is not None, "the second box has a caption too")
     if box is not None:
-        game.drag_caption(box, 0, 560 - box[1])
+        game.drag_caption(box, 0, 560 - box[1],
+                          lambda: (box_frame(desktop) or (0, 0))[1] == 560)
         check(wait_for(lambda: (box_frame(desktop) or (0, 0))[1] == 560),
               f"a drag of its caption moves the box ({box_frame(desktop)})")
     screenshot(desktop, "wayland-error-box-again.png")
@@ -304,7 +311,7 @@ def closing_after_the_box(desktop):
     # Towards the middle of the screen, where the whole window stays in sight.
     dx, dy = (120 if game.frame[0] < 400 else -120), (60 if game.frame[1] < 300 else -60)
     moved_to = (game.frame[0] + dx, game.frame[1] + dy) + game.frame[2:]
-    game.drag_caption(game.frame, dx, dy)
+    game.drag_caption(game.frame, dx, dy, lambda: desktop.silver_box() == moved_to)
     game.frame = wait_for(lambda: desktop.silver_box() == moved_to and moved_to)
     check(game.frame == moved_to, f"a drag of the caption moves the window by as much "
           f"({game.frame}, wanted {moved_to})")
