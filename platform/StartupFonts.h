@@ -9,12 +9,12 @@ namespace StartupFonts {
 // installs them on every distribution ("wine/fonts"); empty when it is not there.
 QString wineFontFile(const QString& fileName);
 
-// Before the application object exists: points fontconfig at a configuration of our own that
-// keeps the system's rules and caches but lists only Wine's font folder and a folder of links
-// to the sans serif fallback's family, so Qt's font database does not walk every installed
-// font at start. A
-// FONTCONFIG_FILE or FONTCONFIG_PATH the user set is left alone, and without Wine's fonts the
-// system's configuration stays.
+// Before the application object exists: makes fontconfig's current configuration the system's
+// rules, folders and caches with only the faces of the sans serif fallback's family accepted,
+// so Qt's font database does not walk every installed font at start. Nothing is written: the
+// configuration lives in memory. A FONTCONFIG_FILE or FONTCONFIG_PATH the user set is left
+// alone, and without Wine's fonts the system's configuration stays. What earlier versions
+// wrote to the cache folder for this is removed first.
 void usePrivateConfiguration();
 
 } // namespace StartupFonts
