@@ -3,6 +3,7 @@
 #include "platform/NoDisplayMessage.h"
 #include "platform/QtEnvironment.h"
 #include "platform/XpmPicture.h"
+#include "process/StandardDescriptors.h"
 #include "window/Unit1.h"
 
 #include <QIcon>
@@ -24,6 +25,8 @@ QIcon gameIcon()
 
 int main()
 {
+    if (!openMissingStandardDescriptors())
+        return EXIT_FAILURE;
     if (!QtEnvironment::displayAvailable()) {
         std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
         return EXIT_FAILURE;

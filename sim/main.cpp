@@ -1,5 +1,6 @@
 // trivanel-sim: many games on the game's rules or a variant host's, the strategies side by side.
 #include "game/DoorGame.h"
+#include "process/StandardDescriptors.h"
 #include "sim/Chart.h"
 #include "sim/Options.h"
 #include "sim/OutputFile.h"
@@ -241,6 +242,8 @@ int runSimulator(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (!openMissingStandardDescriptors())
+        return EXIT_FAILURE;
     // A closed standard output is seen as a failed write, so that the files still get written.
     std::signal(SIGPIPE, SIG_IGN);
     try {

@@ -642,6 +642,45 @@ private slots:
         QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(1200, 800));
     }
 
+    // Started with standard input, output or error closed: the files asked for take other
+    // numbers, so they hold just their own contents, and what would have gone to the closed
+    // one goes nowhere.
+    void closedStandardDescriptorsKeepTheFiles_data()
+    {
+        QTest::addColumn<QList<int>>("closed");
+        QTest::newRow(">&-") << QList<int> {STDOUT_FILENO};
+        QTest::newRow("2>&-") << QList<int> {STDERR_FILENO};
+        QTest::newRow("<&-") << QList<int> {STDIN_FILENO};
+        QTest::newRow("all three") << QList<int> {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+    }
+
+    void closedStandardDescriptorsKeepTheFiles()
+    {
+        QFETCH(QList<int>, closed);
+        QTemporaryDir folder;
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.setChildProcessModifier([closed] {
+            for (const int fd : closed)
+                ::close(fd);
+        });
+        process.start(QStringLiteral(TRIVANEL_SIM),
+            {"--partidas", "10", "--semilla", "1", "--csv", "t.csv", "--grafico", "c.png"});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QFile csv(folder.filePath(QStringLiteral("t.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray table = csv.readAll();
+        QVERIFY2(table.startsWith("puertas,estrategia,"), table.left(80).constData());
+        QFile chart(folder.filePath(QStringLiteral("c.png")));
+        QVERIFY(chart.open(QIODevice::ReadOnly));
+        const QByteArray picture = chart.readAll();
+        QVERIFY(picture.startsWith("\x89PNG\r\n\x1a\n"));
+        for (const QByteArray& file : {table, picture})
+            QVERIFY(!file.contains("Semilla"));
+    }
+
     // Spanish spellings and any case, as people type them.
     void optionsAsPeopleTypeThem_data()
     {
