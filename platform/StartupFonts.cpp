@@ -3,6 +3,7 @@
 #include "platform/EarlierFontFiles.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <fontconfig/fontconfig.h>
@@ -15,20 +16,52 @@ constexpr auto bitmapFace = "ms_sans_serif.ttf";
 
 using Config = std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)>;
 
+// Families as fontconfig compares them: case and blanks aside.
+QByteArray comparable(const FcChar8* family)
+{
+    return QByteArray(reinterpret_cast<const char*>(family)).toLower().replace(' ', "");
+}
+
+// The faces of the families the rules name for the pattern: the face fontconfig matches is
+// among them wherever one of those families is installed, and matching them alone spares
+// matching thousands of faces, which would cost more than all the rest of the font work.
+FcFontSet* facesNamedBy(FcConfig* config, FcPattern* pattern)
+{
+    QSet<QByteArray> named;
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        named.insert(comparable(family));
+    FcFontSet* faces = FcFontSetCreate();
+    const FcFontSet* installed = FcConfigGetFonts(config, FcSetSystem);
+    for (int k = 0; installed && k < installed->nfont; ++k) {
+        FcPattern* face = installed->fonts[k];
+        for (int i = 0; FcPatternGetString(face, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+            if (named.contains(comparable(family))) {
+                FcPatternReference(face);
+                FcFontSetAdd(faces, face);
+                break;
+            }
+        }
+    }
+    return faces;
+}
+
 // The family fontconfig gives for "sans-serif" under the system's rules and fonts.
 QByteArray sansSerifFamily(FcConfig* config)
 {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    FcFontSet* candidates = facesNamedBy(config, pattern);
     FcResult result = FcResultNoMatch;
     QByteArray family;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+    if (FcPattern* match = FcFontSetMatch(config, &candidates, 1, pattern, &result)) {
         FcChar8* name = nullptr;
         if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
             family = reinterpret_cast<const char*>(name);
         FcPatternDestroy(match);
     }
+    FcFontSetDestroy(candidates);
     FcPatternDestroy(pattern);
     return family;
 }
@@ -63,8 +96,11 @@ void StartupFonts::usePrivateConfiguration()
         return;
     if (wineFontFile(QString::fromLatin1(bitmapFace)).isEmpty())
         return;
-    const Config config(FcInitLoadConfigAndFonts(), FcConfigDestroy);
-    if (!config)
+    // Not FcInitLoadConfigAndFonts, which also parses every configuration the system offers
+    // but does not use, for their descriptions.
+    const Config config(FcConfigCreate(), FcConfigDestroy);
+    if (!config || FcConfigParseAndLoad(config.get(), nullptr, FcFalse) == FcFalse
+        || FcConfigBuildFonts(config.get()) == FcFalse)
         return;
     const QByteArray family = sansSerifFamily(config.get());
     if (family.isEmpty())
