@@ -3,12 +3,14 @@
 #include "platform/EarlierFontFiles.h"
 
 #include <QByteArray>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -16,10 +18,16 @@ constexpr auto bitmapFace = "ms_sans_serif.ttf";
 
 using Config = std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)>;
 
-// Families as fontconfig compares them: case and blanks aside.
-QByteArray comparable(const FcChar8* family)
+// A family as fontconfig compares it, case and blanks aside (ASCII case: what family names
+// differ in), into a buffer used again for each of thousands of faces.
+const std::string& comparable(const FcChar8* family, std::string& buffer)
 {
-    return QByteArray(reinterpret_cast<const char*>(family)).toLower().replace(' ', "");
+    buffer.clear();
+    for (const FcChar8* c = family; *c != 0; ++c) {
+        if (*c != ' ')
+            buffer.push_back(static_cast<char>(std::tolower(*c)));
+    }
+    return buffer;
 }
 
 // The faces of the families the rules name for the pattern: the face fontconfig matches is
@@ -27,16 +35,17 @@ QByteArray comparable(const FcChar8* family)
 // matching thousands of faces, which would cost more than all the rest of the font work.
 FcFontSet* facesNamedBy(FcConfig* config, FcPattern* pattern)
 {
-    QSet<QByteArray> named;
+    std::unordered_set<std::string> named;
+    std::string buffer;
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        named.insert(comparable(family));
+        named.insert(comparable(family, buffer));
     FcFontSet* faces = FcFontSetCreate();
     const FcFontSet* installed = FcConfigGetFonts(config, FcSetSystem);
     for (int k = 0; installed && k < installed->nfont; ++k) {
         FcPattern* face = installed->fonts[k];
         for (int i = 0; FcPatternGetString(face, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-            if (named.contains(comparable(family))) {
+            if (named.count(comparable(family, buffer)) > 0) {
                 FcPatternReference(face);
                 FcFontSetAdd(faces, face);
                 break;
