@@ -135,6 +135,10 @@ class TestStartupFonts : public QObject {
     Q_OBJECT
 
 private slots:
+    // Qt frees the current configuration at exit; here nothing else would, and the leak checker
+    // cannot follow the offsets fontconfig keeps instead of pointers.
+    void cleanupTestCase() { FcFini(); }
+
     void init()
     {
         qunsetenv("FONTCONFIG_FILE");
