@@ -231,7 +231,7 @@ private:
 
 QByteArray BusMessage::methodCall(quint32 serial, const QByteArray& destination,
     const QByteArray& path, const QByteArray& interface, const QByteArray& member,
-    const QList<QByteArray>& arguments)
+    const QList<QByteArray>& arguments, AutoStart autoStart)
 {
     QByteArray fields;
     const auto field = [&fields](char code, char type, const QByteArray& value) {
@@ -251,7 +251,10 @@ QByteArray BusMessage::methodCall(quint32 serial, const QByteArray& destination,
         appendString(body, argument);
     if (!arguments.isEmpty())
         field(8, 'g', QByteArray(arguments.size(), 's'));
-    QByteArray message("l\1\0\1", 4); // little-endian method call, version 1
+    QByteArray message("l\1\0\1", 4); // little-endian method call, no flags, version 1
+    constexpr char noAutoStart = 2;
+    if (autoStart == AutoStart::no)
+        message[2] = noAutoStart;
     appendLittleEndian(message, static_cast<quint32>(body.size()));
     appendLittleEndian(message, serial);
     appendLittleEndian(message, static_cast<quint32>(fields.size()));

@@ -22,9 +22,13 @@ struct Message {
     QVariantList arguments;
 };
 
+// Whether the bus may start the service a call is for, when it is not running.
+enum class AutoStart { yes, no };
+
 // A call with the given serial and string arguments, little-endian.
 QByteArray methodCall(quint32 serial, const QByteArray& destination, const QByteArray& path,
-    const QByteArray& interface, const QByteArray& member, const QList<QByteArray>& arguments = {});
+    const QByteArray& interface, const QByteArray& member, const QList<QByteArray>& arguments = {},
+    AutoStart autoStart = AutoStart::yes);
 
 enum class Taken { incomplete, message, broken };
 

@@ -1,5 +1,6 @@
 #include "platform/QtEnvironment.h"
 
+#include "platform/AccessibilityBus.h"
 #include "platform/BusProbe.h"
 
 #include <QByteArray>
@@ -97,6 +98,7 @@ void QtEnvironment::prepare()
     leaveOutQtsWaylandDecoration();
     stayReachableByScreenReaders();
     leaveOutASilentSessionBus();
+    AccessibilityBus::leaveOutWhenSilent(sessionBusSocket());
 }
 
 bool QtEnvironment::platformChosenHere()
