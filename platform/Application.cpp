@@ -50,6 +50,13 @@ TApplication::TApplication()
     : QApplication(argumentCountAfterPreparing(), fixedCommandLine.data())
 {
     openingWatchdog.reset();
+    // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture; minimal
+    // shows nothing at all. Said before the fonts are looked for, which these may lack.
+    if (platformName() == u"vkkhrdisplay" || platformName() == u"minimal") {
+        std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
     pixelScale_ = useClassicLook();
     setDesktopFileName(QStringLiteral("org.trivanel.Trivanel"));
 }
@@ -79,9 +86,8 @@ int TApplication::run(TForm& mainWindow)
     mainWindow.setPixelScale(pixelScale_);
     afterFirstPaint(mainWindow, [] { RegionalSettings::watchForChanges(); });
     mainWindow.show();
-    // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture.
-    const bool shown = mainWindow.windowHandle() != nullptr
-        && mainWindow.windowHandle()->handle() != nullptr && platformName() != u"vkkhrdisplay";
+    const bool shown
+        = mainWindow.windowHandle() != nullptr && mainWindow.windowHandle()->handle() != nullptr;
     if (!shown) {
         std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
         return EXIT_FAILURE;
