@@ -66,6 +66,14 @@ expect_one_line "QT_QPA_PLATFORM=minimal, which shows nothing" "«minimal»" QT_
 expect_one_line "QT_QPA_PLATFORM=vkkhrdisplay" "«vkkhrdisplay»" QT_QPA_PLATFORM=vkkhrdisplay \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# A screen of 8 bits, on which Qt would paint a black window.
+Xvfb -displayfd 1 -screen 0 1024x768x8 -nolisten tcp >"$folder/display" 2>/dev/null &
+xvfb=$!
+until [[ -s $folder/display ]]; do sleep 0.1; done
+expect_one_line "a screen of 8 bits" "8 bits de color" DISPLAY=:$(head -1 "$folder/display")
+kill $xvfb
+wait $xvfb 2>/dev/null
+
 listen_silently "@/tmp/.X11-unix/X$unserved"
 expect_one_line "a silent X display, abstract socket" "DISPLAY=:$unserved" DISPLAY=:$unserved
 stop_listening
