@@ -48,6 +48,4 @@ void AccessibilityBus::leaveOutWhenSilent(const QByteArray& sessionBusSocket)
         return; // not a local bus, or not an address: left to Qt
     if (!BusProbe::answersWithin(socket, answerLimit))
         leaveOut();
-    else
-        qputenv("AT_SPI_BUS_ADDRESS", address);
 }
