@@ -13,6 +13,7 @@
 #include "platform/StartupFonts.h"
 
 #include <QFileInfo>
+#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
@@ -44,12 +45,32 @@ int& argumentCountAfterPreparing()
     return argumentCount;
 }
 
+// Before the window: one line, and exit code 1.
+[[noreturn]] void endWith(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 TApplication::TApplication()
     : QApplication(argumentCountAfterPreparing(), fixedCommandLine.data())
 {
     openingWatchdog.reset();
+    // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture; minimal
+    // shows nothing at all. Said before the fonts are looked for, which these may lack.
+    if (platformName() == u"vkkhrdisplay" || platformName() == u"minimal")
+        endWith(noDisplayMessage());
+    // Qt's raster engine paints nothing on a screen of 8 bits (a black window).
+    if (const QScreen* screen = primaryScreen(); screen != nullptr && screen->depth() < 15) {
+        endWith(
+            QStringLiteral("Trivanel: la pantalla tiene %1 bits de color y el juego necesita al "
+                           "menos 15; inicie la sesión con 16 o 24 bits (con Xvfb: -screen 0 "
+                           "1024x768x24)")
+                .arg(screen->depth()));
+    }
     pixelScale_ = useClassicLook();
     setDesktopFileName(QStringLiteral("org.trivanel.Trivanel"));
 }
@@ -79,9 +100,8 @@ int TApplication::run(TForm& mainWindow)
     mainWindow.setPixelScale(pixelScale_);
     afterFirstPaint(mainWindow, [] { RegionalSettings::watchForChanges(); });
     mainWindow.show();
-    // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture.
-    const bool shown = mainWindow.windowHandle() != nullptr
-        && mainWindow.windowHandle()->handle() != nullptr && platformName() != u"vkkhrdisplay";
+    const bool shown
+        = mainWindow.windowHandle() != nullptr && mainWindow.windowHandle()->handle() != nullptr;
     if (!shown) {
         std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
         return EXIT_FAILURE;

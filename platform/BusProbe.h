@@ -1,41 +1,35 @@
 #pragma once
 
+#include "platform/BusMessage.h"
+#include "platform/LocalSocket.h"
+
 #include <QByteArray>
-#include <QObject>
 
 #include <chrono>
+#include <optional>
 
-class QSocketNotifier;
-class QTimer;
+// Asks a D-Bus socket, never waiting past a limit, whether a bus answers there, as far as the
+// reply to Hello, and what it replies to a call. Qt's own connect blocks until the bus has
+// replied to Hello, so a socket that accepts and stays silent, or that answers only the
+// greeting, would freeze the window.
+namespace BusProbe {
 
-// Asks a D-Bus socket, without waiting on it, whether a bus answers there, as far as the reply
-// to Hello. Qt's own connect blocks until the bus has replied to Hello, so a socket that
-// accepts and stays silent, or that answers only the greeting, would freeze the window.
-class BusProbe : public QObject {
-    Q_OBJECT
-public:
-    // The unix socket of a bus address ("unix:path=..." or "unix:abstract=..."), with a
-    // leading NUL for an abstract one; empty for any other kind of address.
-    static QByteArray socketOf(const QByteArray& address);
+// The unix socket of a bus address ("unix:path=..." or "unix:abstract=..."), with a leading
+// NUL for an abstract one; empty for any other kind of address.
+QByteArray socketOf(const QByteArray& address);
 
-    // The same exchange before there is an event loop, waiting at most `limit`.
-    static bool answersWithin(const QByteArray& socketName, std::chrono::milliseconds limit);
+// The greeting and Hello (serial 1), sent at once: a NUL byte, the authentication, BEGIN.
+QByteArray greetingAndHello();
 
-    // Starts the probe; emits answered() or refused() once, later, from the event loop. A bus
-    // that has not replied to Hello within `limit` counts as refusing.
-    BusProbe(const QByteArray& socketName, std::chrono::milliseconds limit, QObject* parent);
-    ~BusProbe() override;
+// Takes the bus's "OK <guid>" off the front of what has arrived; refused for anything else.
+LocalSocket::Reply takeGreetingReply(QByteArray& arrived);
 
-signals:
-    void answered();
-    void refused();
+// Whether Hello is answered within `limit`.
+bool answersWithin(const QByteArray& socketName, std::chrono::milliseconds limit);
 
-private:
-    void readable();
-    void finish(bool answeredHello);
+// The reply (a method return or an error) to `call`, serial 2, sent after Hello; none when
+// the bus has not answered both within `limit`.
+std::optional<BusMessage::Message> replyWithin(
+    const QByteArray& socketName, const QByteArray& call, std::chrono::milliseconds limit);
 
-    int fd_ = -1;
-    QByteArray reply_;
-    QSocketNotifier* notifier_ = nullptr;
-    QTimer* limit_ = nullptr;
-};
+} // namespace BusProbe

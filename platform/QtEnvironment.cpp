@@ -1,10 +1,14 @@
 #include "platform/QtEnvironment.h"
 
+#include "platform/AccessibilityBus.h"
 #include "platform/BusProbe.h"
+#include "platform/QtScaleFactors.h"
 
 #include <QByteArray>
 
 #include <sys/stat.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -15,11 +19,15 @@ bool decorationLeftOut = false;
 
 // The layout follows the screen's resolution by itself, through the font's text height.
 // Qt's own scaling on top would scale it twice and move the frame, so it stays off, with the
-// factors a desktop session may export, unless the user has asked Qt for it.
+// factors a desktop session may export, unless the user has asked Qt for it; then only the
+// absurd factors are left out.
 void leaveScalingToTheLayout()
 {
-    if (qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+    if (qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
+        for (const QString& line : QtScaleFactors::leaveOutAbsurd())
+            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         return;
+    }
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     for (const char* factors :
         {"QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR"})
@@ -97,6 +105,7 @@ void QtEnvironment::prepare()
     leaveOutQtsWaylandDecoration();
     stayReachableByScreenReaders();
     leaveOutASilentSessionBus();
+    AccessibilityBus::leaveOutWhenSilent(sessionBusSocket());
 }
 
 bool QtEnvironment::platformChosenHere()

@@ -1,12 +1,9 @@
 #include "platform/RegionalSettings.h"
 
+#include "platform/BusListener.h"
 #include "platform/BusProbe.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QEvent>
 #include <QLocale>
 #include <QObject>
@@ -28,11 +25,9 @@ QString assigned(const QStringList& assignments, QLatin1StringView key)
     return {};
 }
 
-constexpr auto connectionName = "trivanel-locale-watcher";
-
-// Follows localed's PropertiesChanged(interface, changed, invalidated). The bus is asked
-// first, without waiting, whether it answers at all; while it does not, or once the connection
-// is lost, it is asked again after 1, 2, 4 ... seconds, at most a minute apart.
+// Follows localed's PropertiesChanged(interface, changed, invalidated), on a connection of its
+// own that never waits on the bus (BusListener): while the bus does not answer, or once the
+// connection is lost, it is asked again after 1, 2, 4 ... seconds, at most a minute apart.
 class LocaleWatcher : public QObject {
     Q_OBJECT
 public:
@@ -46,46 +41,48 @@ public:
     void start()
     {
         retry_.stop();
-        delete probe_;
+        delete listener_;
         const QByteArray address = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS")
             ? qgetenv("DBUS_SYSTEM_BUS_ADDRESS")
             : QByteArray("unix:path=/var/run/dbus/system_bus_socket");
         const QByteArray socket = BusProbe::socketOf(address);
-        if (socket.isEmpty()) {
-            subscribe(); // an address the probe cannot ask: leave it to Qt
-            return;
-        }
-        probe_ = new BusProbe(socket, probeLimit, this);
-        connect(probe_, &BusProbe::answered, this, [this] {
-            probe_->deleteLater();
-            subscribe();
-        });
-        connect(probe_, &BusProbe::refused, this, [this] {
-            probe_->deleteLater();
+        if (socket.isEmpty())
+            return; // not a local bus: the symbol stays as it was read at start
+        // The daemon passes on only localed's own signals; one sent to this connection by
+        // name, which any client could send, is not among them (it names a destination).
+        listener_ = new BusListener(socket,
+            "type='signal',sender='org.freedesktop.locale1',path='/org/freedesktop/locale1',"
+            "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
+            answerLimit, this);
+        connect(listener_, &BusListener::listening, this, [this] { delay_ = firstDelay; });
+        connect(listener_, &BusListener::signalled, this, &LocaleWatcher::signalled);
+        connect(listener_, &BusListener::lost, this, [this] {
+            listener_->deleteLater();
             retryLater();
         });
     }
 
-public slots:
-    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
-    {
-        if (interface != u"org.freedesktop.locale1")
-            return;
-        const auto locale = changed.find(QStringLiteral("Locale"));
-        if (locale != changed.end())
-            RegionalSettings::applyAnnouncedLocale(locale->toStringList());
-    }
-
-    void disconnected()
-    {
-        QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
-        retryLater();
-    }
-
 private:
-    static constexpr std::chrono::seconds probeLimit {5};
+    static constexpr std::chrono::seconds answerLimit {5};
     static constexpr std::chrono::seconds firstDelay {1};
     static constexpr std::chrono::seconds longestDelay {60};
+
+    static void signalled(const BusMessage::Message& message)
+    {
+        if (!message.destination.isEmpty() || message.path != "/org/freedesktop/locale1"
+            || message.interface != "org.freedesktop.DBus.Properties"
+            || message.member != "PropertiesChanged" || message.signature != "sa{sv}as"
+            || message.arguments[0].toByteArray() != "org.freedesktop.locale1")
+            return;
+        const QVariantMap changed = message.arguments[1].toMap();
+        const auto locale = changed.find(QStringLiteral("Locale"));
+        if (locale == changed.end())
+            return;
+        QStringList assignments;
+        for (const QVariant& assignment : locale->toList())
+            assignments.append(QString::fromUtf8(assignment.toByteArray()));
+        RegionalSettings::applyAnnouncedLocale(assignments);
+    }
 
     void retryLater()
     {
@@ -93,26 +90,7 @@ private:
         delay_ = std::min(2 * delay_, longestDelay);
     }
 
-    void subscribe()
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(
-            QDBusConnection::SystemBus, QString::fromLatin1(connectionName));
-        if (!bus.isConnected()) {
-            QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
-            retryLater();
-            return;
-        }
-        delay_ = firstDelay;
-        bus.connect(QStringLiteral("org.freedesktop.locale1"),
-            QStringLiteral("/org/freedesktop/locale1"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-            this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-        bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
-            QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
-            SLOT(disconnected()));
-    }
-
-    QPointer<BusProbe> probe_;
+    QPointer<BusListener> listener_;
     QTimer retry_;
     std::chrono::seconds delay_ = firstDelay;
 };

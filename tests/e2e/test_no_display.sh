@@ -55,14 +55,24 @@ expect_one_line "DISPLAY nobody serves" "DISPLAY=:$unserved" DISPLAY=:$unserved
 expect_one_line "WAYLAND_DISPLAY nobody serves" "WAYLAND_DISPLAY=trivanel-nowhere" \
     WAYLAND_DISPLAY=trivanel-nowhere XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 expect_one_line "QT_QPA_PLATFORM names no window system" "«nonesuch»" QT_QPA_PLATFORM=nonesuch
-# linuxfb aborts where no frame buffer can be used, vkkhrdisplay makes no window for widgets.
+# linuxfb aborts where no frame buffer can be used; vkkhrdisplay makes no window for widgets,
+# minimal no window at all.
 if [[ ! -e /dev/fb0 ]]; then
     expect_one_line "QT_QPA_PLATFORM=linuxfb without a frame buffer" "«linuxfb»" QT_QPA_PLATFORM=linuxfb
 fi
+expect_one_line "QT_QPA_PLATFORM=minimal, which shows nothing" "«minimal»" QT_QPA_PLATFORM=minimal
 # Qt's vkkhrdisplay plugin leaves libinput's and xkbcommon's state allocated at exit, which
 # LeakSanitizer would report in the sanitizer build; the leak is the plugin's, not ours.
 expect_one_line "QT_QPA_PLATFORM=vkkhrdisplay" "«vkkhrdisplay»" QT_QPA_PLATFORM=vkkhrdisplay \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# A screen of 8 bits, on which Qt would paint a black window.
+Xvfb -displayfd 1 -screen 0 1024x768x8 -nolisten tcp >"$folder/display" 2>/dev/null &
+xvfb=$!
+until [[ -s $folder/display ]]; do sleep 0.1; done
+expect_one_line "a screen of 8 bits" "8 bits de color" DISPLAY=:$(head -1 "$folder/display")
+kill $xvfb
+wait $xvfb 2>/dev/null
 
 listen_silently "@/tmp/.X11-unix/X$unserved"
 expect_one_line "a silent X display, abstract socket" "DISPLAY=:$unserved" DISPLAY=:$unserved

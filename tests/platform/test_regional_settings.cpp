@@ -18,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -215,6 +216,44 @@ private slots:
         QCOMPARE_LT(watching.elapsed(), 1000);
         QTest::keyClick(field.windowHandle(), Qt::Key_7);
         QCOMPARE(field.displayText(), "7__");
+    }
+
+    // A bus that answers Hello on the first connection and says nothing more, there or on any
+    // later one (Qt's own connection, after a probe, would wait 25 s on it): the event loop
+    // keeps running all along.
+    void busAnsweringOnceLeavesTheWindowAnswering()
+    {
+        // The reply to Hello (serial 1): a method return whose body is the name ":1.1".
+        static const QByteArray helloReply("l\2\0\1\x09\0\0\0\x01\0\0\0\x0f\0\0\0"
+                                           "\x05\1u\0\x01\0\0\0\x08\1g\0\1s\0\0"
+                                           "\x04\0\0\0:1.1\0",
+            41);
+        QLocalServer once;
+        QVERIFY(once.listen(folder.filePath(u"answering_once"_s)));
+        int connections = 0;
+        bool answered = false;
+        connect(&once, &QLocalServer::newConnection, [&] {
+            QLocalSocket* client = once.nextPendingConnection();
+            if (++connections > 1)
+                return;
+            connect(client, &QLocalSocket::readyRead, [&answered, client] {
+                if (client->readAll().contains("Hello") && !answered)
+                    answered
+                        = client->write("OK 0123456789abcdef0123456789abcdef\r\n" + helloReply) > 0;
+            });
+        });
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + once.fullServerName().toLocal8Bit());
+        RegionalSettings::watchForChanges();
+        QTRY_VERIFY(answered);
+        QElapsedTimer watching;
+        watching.start();
+        qint64 longestGap = 0;
+        for (qint64 last = 0; watching.elapsed() < 3000;) {
+            QTest::qWait(50);
+            longestGap = std::max(longestGap, watching.elapsed() - last);
+            last = watching.elapsed();
+        }
+        QCOMPARE_LT(longestGap, 1000);
     }
 
     void changeAnnouncedOnTheSystemBus()

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,33 @@ private slots:
             QCOMPARE(form.grab().toImage().convertToFormat(reference.format()), reference);
             QTest::keyClick(form.windowHandle(), Qt::Key_Return);
         }
+    }
+
+    // On a screen whose resolution reads as 96 (out of range: the entries that run this with
+    // QT_FONT_DPI set), the marks of the check box and the radio buttons are drawn at 96 dpi,
+    // as the layout around them: every pixel as at 96 dpi.
+    void marksFollowTheLayoutsResolution()
+    {
+        // Qt Test's own main reads every screen as 96 dpi.
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
+        const auto back = qScopeGuard([] { QCoreApplication::setAttribute(Qt::AA_Use96Dpi); });
+        TApplication::useClassicLook();
+        TForm1 form {RandomSource::fromSeed(1234)};
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // The Windows style's marks at 96 dpi: 13 pixels for a check box, 12 for a radio button.
+        for (const auto& [name, side] : {std::pair {"verdondeesta", 13}, {"elecciomeva", 12}}) {
+            auto* choice = control<QAbstractButton>(form, name);
+            QStyleOptionButton option;
+            option.initFrom(choice);
+            const auto element = qobject_cast<QCheckBox*>(choice) ? QStyle::SE_CheckBoxIndicator
+                                                                  : QStyle::SE_RadioButtonIndicator;
+            const QRect mark = choice->style()->subElementRect(element, &option, choice);
+            QCOMPARE(mark.size(), QSize(side, side));
+        }
+        control<QCheckBox>(form, "verdondeesta")->setChecked(true);
+        const QImage reference(QStringLiteral(TRIVANEL_REFERENCE_DIR "/form-96-setup.png"));
+        QCOMPARE(form.grab().toImage().convertToFormat(reference.format()), reference);
     }
 
     void layoutFollowsTheScreen_data()
