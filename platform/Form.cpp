@@ -154,6 +154,11 @@ void TForm::announce(const QString& sentence)
     announcer_->announce(sentence);
 }
 
+void TForm::remark(const QString& sentence)
+{
+    announcer_->remark(sentence);
+}
+
 void TForm::childEvent(QChildEvent* event)
 {
     if (event->added() && event->child()->isWidgetType())

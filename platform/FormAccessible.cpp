@@ -7,7 +7,8 @@
 namespace {
 
 // The window as a frame, as screen readers expect of a top-level window, described by the last
-// sentence announced; after its controls it lists the announcer, which is never shown.
+// sentence announced; after its controls it lists the announcer, which is never shown (up to Qt
+// 6.8, which announces by an event of its own).
 class FormAccessible : public QAccessibleWidget {
 public:
     explicit FormAccessible(TForm* form)
@@ -19,11 +20,12 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Description && !form()->announcer()->sentence().isEmpty())
-            return form()->announcer()->sentence();
+        if (kind == QAccessible::Description && !form()->announcer()->step().isEmpty())
+            return form()->announcer()->step();
         return QAccessibleWidget::text(kind);
     }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     int childCount() const override { return QAccessibleWidget::childCount() + 1; }
     QAccessibleInterface* child(int index) const override
     {
@@ -37,6 +39,7 @@ public:
             return QAccessibleWidget::childCount();
         return QAccessibleWidget::indexOfChild(child);
     }
+#endif
 };
 
 QAccessibleInterface* formAccessible(const QString& className, QObject* object)
@@ -51,5 +54,7 @@ QAccessibleInterface* formAccessible(const QString& className, QObject* object)
 void TForm::installAccessibility()
 {
     QAccessible::installFactory(formAccessible);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     Announcer::installAccessibility();
+#endif
 }

@@ -163,8 +163,12 @@ void TMaskEdit::handleKey(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (!cells_.escape())
+        if (!cells_.escape()) {
             event->ignore();
+        } else if (auto* form = qobject_cast<TForm*>(window())) {
+            // Orca says only the key's name: the restored text is told apart.
+            form->remark(QStringLiteral("Restaurado: %1").arg(displayText()));
+        }
         return;
     case Qt::Key_Backspace:
         cells_.backspace();
