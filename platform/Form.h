@@ -55,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static void tellScreenReadersVisible(QWidget& control, bool visible);
     void scaleLayoutToTheScreen();
     bool activateDefaultButton();
     bool moveFocusByArrow(QWidget* from, int key);

@@ -50,13 +50,18 @@ public:
     int characterCount() const override { return MaskCells::size; }
     int cursorPosition() const override { return field()->cells().caret(); }
     void setCursorPosition(int) override { }
+    // Selected only as drawn, while it has the focus: Orca joins the selections of the fields
+    // around the focused one to what "where am I" reads.
     void selection(int index, int* start, int* end) const override
     {
-        const bool all = index == 0 && field()->cells().allSelected();
+        const bool all = index == 0 && selectionCount() == 1;
         *start = 0;
         *end = all ? MaskCells::size : 0;
     }
-    int selectionCount() const override { return field()->cells().allSelected() ? 1 : 0; }
+    int selectionCount() const override
+    {
+        return field()->hasFocus() && field()->cells().allSelected() ? 1 : 0;
+    }
     void addSelection(int, int) override { }
     void removeSelection(int) override { }
     void setSelection(int, int, int) override { }

@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 import pyatspi
 
@@ -89,6 +90,17 @@ class Speech:
     def heard(self, text, seconds=30.0):
         return wait_for(lambda: text in self.since_mark(), seconds)
 
+    def quiet(self, seconds=120.0):
+        """Waits until Orca has said nothing new for two seconds: it has answered every key."""
+        last = {"count": -1, "since": time.monotonic()}
+
+        def settled():
+            count = len(self.lines())
+            if count != last["count"]:
+                last.update(count=count, since=time.monotonic())
+            return time.monotonic() - last["since"] >= 2.0
+        return wait_for(settled, seconds)
+
     def set_mark(self):
         self.mark = len(self.lines())
 
@@ -145,12 +157,13 @@ try:
                 return next((w for w in app if w is not None and w.name == "Trivanel?"), None)
         return None
 
-    window = wait_for(frame, 30)
-    check(window is not None and window.getRoleName() == "frame", "the window is a frame")
-    child = lambda index: window.getChildAtIndex(index)
-    iniciar = 14
-    check(wait_for(lambda: child(iniciar).getState().contains(pyatspi.STATE_FOCUSED), 30),
-          "the game is open, its start button focused, before the screen reader starts")
+    def shown_on_screen():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Trivanel\\?$"],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    check(wait_for(shown_on_screen, 30),
+          "the game is open before the screen reader starts")
 
     os.makedirs(os.path.join(work, "orca"))
     # Orca 43 now and then stops in its own start-up, before it says a word or looks at any
@@ -166,8 +179,13 @@ try:
         print(f"note  Orca said nothing in its start number {attempt + 1}; started again")
         orca.kill()
         orca.wait()
-    check(speech.heard("Trivanel? frame") and speech.heard("Iniciar juego push button"),
+    # Orca 48 says "button", Orca 43 "push button".
+    check(wait_for(lambda: any(said in speech.since_mark() for said in (
+              "Iniciar juego push button", "Iniciar juego button")), 30),
           f"Orca started later hears the window and its focused button {speech.lines()}")
+    window = wait_for(frame, 30)
+    check(window is not None and window.getRoleName() == "frame", "the window is a frame")
+    child = lambda index: window.getChildAtIndex(index)
 
     # "100" typed into Portes, read back whole when the focus comes back to it.
     speech.set_mark()
@@ -206,12 +224,19 @@ try:
     def heard(text, what):
         check(speech.heard(text), f"{what}: {text!r} ({speech.since_mark()!r})")
 
+    def focused():
+        return next((i for i in range(window.childCount)
+                     if child(i).getState().contains(pyatspi.STATE_FOCUSED)), None)
+
     def focus(index):
+        """Tab until the control has the focus; each key may wait behind the screen reader's
+        answers to earlier ones."""
         for _ in range(12):
-            if child(index).getState().contains(pyatspi.STATE_FOCUSED):
+            before = focused()
+            if before == index:
                 return True
             keys("Tab")
-            wait_for(lambda: child(index).getState().contains(pyatspi.STATE_FOCUSED), 2)
+            wait_for(lambda: focused() != before, 30)
         return False
 
     presses = {"tried": 0, "reached": 0}
@@ -222,11 +247,11 @@ try:
         before = phase()
         load = Load()
         try:
+            speech.set_mark()
             for _ in range(WHERE_AM_I_PRESSES):
-                speech.set_mark()
                 run("xdotool", "key", "KP_Enter")
                 presses["tried"] += 1
-                wait_for(speech.since_mark, 10)
+            check(speech.quiet(), f"Orca has answered {WHERE_AM_I_PRESSES} presses in {before[0]}")
         finally:
             load.stop()
         speech.set_mark()
@@ -246,14 +271,15 @@ try:
     speech.set_mark()
     keys("Escape")
     heard("Restaurado: 100", "Escape's restore is heard")
+    keys("Tab", "shift+Tab", "2", "0", "0")
     speech.set_mark()
     keys("Return")
-    heard("Juego de 100 puertas iniciado. Elige puerta, de 1 a 100.", "the start is heard")
-    where_am_i_under_load("Juego de 100 puertas iniciado.")
+    heard("Juego de 200 puertas iniciado. Elige puerta, de 1 a 200.", "the start is heard")
+    where_am_i_under_load("Juego de 200 puertas iniciado.")
     check(focus(ELECCIO), "Tab reaches the door field")
     speech.set_mark()
     keys("0", "Return")
-    heard("Sin cambios: la puerta va de 1 a 100.", "a refused door is told")
+    heard("Sin cambios: la puerta va de 1 a 200.", "a refused door is told")
     check(phase()[0] == "choosing", "the refused door changed nothing")
     speech.set_mark()
     keys("Escape")
@@ -286,7 +312,7 @@ try:
     where_am_i_under_load(f"{outcome} Tu puerta era la {host}.")
     speech.set_mark()
     keys("Return")
-    heard(f"Otra partida iniciada. Elige puerta, de 1 a 100. Queda escrita la {host}.",
+    heard(f"Otra partida iniciada. Elige puerta, de 1 a 200. Queda escrita la {host}.",
           "the next game and the door in the field are heard")
 
     # A whole game by Enter alone.

@@ -630,6 +630,25 @@ private slots:
         QCOMPARE(field->textInterface()->characterCount(), 3);
     }
 
+    // Selected as drawn: a field Tab left keeps its selection for later, but a screen reader
+    // that joins the selections around the focused control must not hear it.
+    void fieldIsSelectedForScreenReadersOnlyWithTheFocus()
+    {
+        QAccessibleTextInterface* field
+            = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
+        while (focused() != ui->field)
+            QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QCOMPARE(field->selectionCount(), 1);
+        int start = -1, end = -1;
+        field->selection(0, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(0, 3));
+        QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QVERIFY(ui->field->cells().allSelected());
+        QCOMPARE(field->selectionCount(), 0);
+        field->selection(0, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(0, 0));
+    }
+
     // Offsets come from other programs: any of them must give a sound answer.
     void fieldTextInterfaceHoldsOffsetsToTheCells_data()
     {
