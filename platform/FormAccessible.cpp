@@ -63,7 +63,10 @@ public:
     }
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
+    int childCount() const override
+    {
+        return QAccessibleWidget::childCount() + 1;
+    }
     QAccessibleInterface* child(int index) const override
     {
         if (index == QAccessibleWidget::childCount())

@@ -34,8 +34,8 @@ struct KeyReport {
 QDBusArgument& operator<<(QDBusArgument& argument, const KeyReport& key)
 {
     argument.beginStructure();
-    argument << key.type << key.keysym << key.keycode << key.modifiers << key.timestamp
-             << key.name << key.isText;
+    argument << key.type << key.keysym << key.keycode << key.modifiers << key.timestamp << key.name
+             << key.isText;
     argument.endStructure();
     return argument;
 }
@@ -43,8 +43,8 @@ QDBusArgument& operator<<(QDBusArgument& argument, const KeyReport& key)
 const QDBusArgument& operator>>(const QDBusArgument& argument, KeyReport& key)
 {
     argument.beginStructure();
-    argument >> key.type >> key.keysym >> key.keycode >> key.modifiers >> key.timestamp
-        >> key.name >> key.isText;
+    argument >> key.type >> key.keysym >> key.keycode >> key.modifiers >> key.timestamp >> key.name
+        >> key.isText;
     argument.endStructure();
     return argument;
 }

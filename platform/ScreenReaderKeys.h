@@ -15,4 +15,4 @@ namespace ScreenReaderKeys {
 // Called for every event before anything else sees it (from the application's notify).
 // Returns true for a key it holds: that event goes no further.
 bool holds(QObject* receiver, QEvent* event);
-}
+} // namespace ScreenReaderKeys

@@ -317,7 +317,8 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("remark");
-        const QString doorCount = QStringLiteral("Sin cambios: el número de puertas va de 2 a 999.");
+        const QString doorCount
+            = QStringLiteral("Sin cambios: el número de puertas va de 2 a 999.");
         const QString door = QStringLiteral("Sin cambios: la puerta va de 1 a 20.");
         QTest::newRow("one door") << "Portes"
                                   << "1"
@@ -327,7 +328,8 @@ private slots:
                                   << "" << doorCount;
         QTest::newRow("door count of blanks") << "Portes"
                                               << ""
-                                              << "'' is not a valid integer value." << "";
+                                              << "'' is not a valid integer value."
+                                              << "";
         QTest::newRow("door 0") << "Eleccio"
                                 << "0"
                                 << "" << door;
@@ -336,7 +338,8 @@ private slots:
                                               << "" << door;
         QTest::newRow("door of blanks") << "Eleccio"
                                         << ""
-                                        << "'' is not a valid integer value." << "";
+                                        << "'' is not a valid integer value."
+                                        << "";
     }
 
     void refusedInputChangesNothing()
