@@ -84,8 +84,11 @@ void TMaskEdit::changed(const QString& before)
             before.mid(first, last - first), after.mid(first, last - first));
         QAccessible::updateAccessibility(&event);
     }
-    QAccessibleTextCursorEvent caret(this, cells_.caret());
-    QAccessible::updateAccessibility(&caret);
+    // Only a focused field shows its caret; Orca takes a caret move elsewhere for the focus.
+    if (hasFocus()) {
+        QAccessibleTextCursorEvent caret(this, cells_.caret());
+        QAccessible::updateAccessibility(&caret);
+    }
 }
 
 QRect TMaskEdit::cellRect(int position) const

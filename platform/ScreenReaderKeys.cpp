@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -55,9 +56,11 @@ Q_DECLARE_METATYPE(KeyReport)
 
 namespace {
 
-// The registry waits 3 s for each screen reader before it answers "not taken" itself; this
-// bound is only reached when the registry hangs.
+// The registry waits 3 s for each screen reader; a reader that has not answered by then is
+// taken for hung, and every key after it is answered "not taken" at once, without asking the
+// reader, until it answers a ping. This bound is only reached when the registry itself hangs.
 constexpr int answerBoundMs = 10'000;
+constexpr qint64 registryWaitMs = 3000;
 
 // The bridge's own connection to the accessibility bus; none while the bridge is off.
 QDBusConnection accessibilityBus()
@@ -153,25 +156,81 @@ KeyReport reportOf(const QKeyEvent& event)
 struct HeldKey {
     QPointer<QObject> receiver;
     std::unique_ptr<QKeyEvent> copy;
-    bool answered = false;
-    bool taken = false;
+    KeyReport report;
+    bool asked = false;
 };
 
-std::deque<std::unique_ptr<HeldKey>>& heldKeys()
+// The keys held, oldest first, the first of them asked about. They are asked about one at a
+// time: the registry asks the reader about one key at a time anyway, and so the time to an
+// answer is the registry's own for that key.
+//
+// The registry may be answering for a lagging reader from an answer that took it its whole
+// wait until the reader takes a key again. Meanwhile a keypad key, which the readers' desktop
+// layouts bind (Orca's "where am I" is keypad Enter), is not delivered: the registry cannot
+// tell whether the reader would have taken it.
+struct Gate {
+    std::deque<std::unique_ptr<HeldKey>> keys;
+    bool mayAnswerForTheReader = false;
+};
+
+Gate& gate()
 {
-    static std::deque<std::unique_ptr<HeldKey>> keys;
-    return keys;
+    static Gate state;
+    return state;
 }
 
-// Keys go on in the order they came, each once all before it are answered.
-void deliverAnswered()
+bool takenOrUnknown(const HeldKey& key, bool answered, bool taken, qint64 spentMs)
 {
-    auto& keys = heldKeys();
-    while (!keys.empty() && keys.front()->answered) {
+    Gate& state = gate();
+    if (answered && taken)
+        state.mayAnswerForTheReader = false;
+    else if (!answered || spentMs >= registryWaitMs)
+        state.mayAnswerForTheReader = true;
+    const bool keypad = key.copy->modifiers() & Qt::KeypadModifier;
+    return taken || (state.mayAnswerForTheReader && keypad);
+}
+
+void settleFirst(bool taken)
+{
+    auto& keys = gate().keys;
+    HeldKey& key = *keys.front();
+    if (!taken && key.receiver)
+        QCoreApplication::postEvent(key.receiver, key.copy.release());
+    keys.pop_front();
+}
+
+void askAboutTheFirst()
+{
+    auto& keys = gate().keys;
+    while (!keys.empty() && !keys.front()->asked) {
         HeldKey& key = *keys.front();
-        if (!key.taken && key.receiver)
-            QCoreApplication::postEvent(key.receiver, key.copy.release());
-        keys.pop_front();
+        key.asked = true;
+        QDBusConnection bus = accessibilityBus();
+        if (!QAccessible::isActive() || !bus.isConnected()) {
+            settleFirst(false);
+            continue;
+        }
+        static std::once_flag registered;
+        std::call_once(registered, [] { qDBusRegisterMetaType<KeyReport>(); });
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+            QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
+            QStringLiteral("org.a11y.atspi.DeviceEventController"),
+            QStringLiteral("NotifyListenersSync"));
+        ask.setArguments({QVariant::fromValue(key.report)});
+        QElapsedTimer asked;
+        asked.start();
+        auto* watcher = new QDBusPendingCallWatcher(
+            bus.asyncCall(ask, answerBoundMs), QCoreApplication::instance());
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+            [asked](QDBusPendingCallWatcher* answer) {
+                const QDBusPendingReply<bool> reply = *answer;
+                answer->deleteLater();
+                const bool answered = !reply.isError();
+                settleFirst(takenOrUnknown(
+                    *gate().keys.front(), answered, answered && reply.value(), asked.elapsed()));
+                askAboutTheFirst();
+            });
+        return;
     }
 }
 
@@ -191,9 +250,8 @@ bool ScreenReaderKeys::holds(QObject* receiver, QEvent* event)
         && event->spontaneous();
     if (!keyFromTheWindowSystem)
         return false;
-    auto& keys = heldKeys();
-    QDBusConnection bus = accessibilityBus();
-    const bool listened = QAccessible::isActive() && bus.isConnected();
+    auto& keys = gate().keys;
+    const bool listened = QAccessible::isActive() && accessibilityBus().isConnected();
     if (!listened && keys.empty())
         return false;
 
@@ -201,30 +259,8 @@ bool ScreenReaderKeys::holds(QObject* receiver, QEvent* event)
     auto held = std::make_unique<HeldKey>();
     held->receiver = receiver;
     held->copy = copyOf(keyEvent);
-    HeldKey* key = held.get();
+    held->report = reportOf(keyEvent);
     keys.push_back(std::move(held));
-    if (!listened) {
-        key->answered = true;
-        deliverAnswered();
-        return true;
-    }
-
-    static std::once_flag registered;
-    std::call_once(registered, [] { qDBusRegisterMetaType<KeyReport>(); });
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
-        QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
-        QStringLiteral("org.a11y.atspi.DeviceEventController"),
-        QStringLiteral("NotifyListenersSync"));
-    ask.setArguments({QVariant::fromValue(reportOf(keyEvent))});
-    auto* watcher = new QDBusPendingCallWatcher(
-        bus.asyncCall(ask, answerBoundMs), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-        [key](QDBusPendingCallWatcher* answer) {
-            const QDBusPendingReply<bool> reply = *answer;
-            key->answered = true;
-            key->taken = !reply.isError() && reply.value();
-            answer->deleteLater();
-            deliverAnswered();
-        });
+    askAboutTheFirst();
     return true;
 }
