@@ -68,10 +68,13 @@ QSize TMaskEdit::sizeHint() const
 }
 
 // Screen readers hear the cells that changed, as the text they read (blanks as "_"), and
-// where the caret stands after every key.
+// where the caret stands after every key. A field without the focus tells nothing: Orca takes
+// a text or caret event from it for the focus, and "where am I" then reads the field.
 void TMaskEdit::changed(const QString& before)
 {
     update();
+    if (!hasFocus())
+        return;
     const QString after = displayText();
     if (after != before) {
         qsizetype first = 0;
@@ -84,11 +87,8 @@ void TMaskEdit::changed(const QString& before)
             before.mid(first, last - first), after.mid(first, last - first));
         QAccessible::updateAccessibility(&event);
     }
-    // Only a focused field shows its caret; Orca takes a caret move elsewhere for the focus.
-    if (hasFocus()) {
-        QAccessibleTextCursorEvent caret(this, cells_.caret());
-        QAccessible::updateAccessibility(&caret);
-    }
+    QAccessibleTextCursorEvent caret(this, cells_.caret());
+    QAccessible::updateAccessibility(&caret);
 }
 
 QRect TMaskEdit::cellRect(int position) const
