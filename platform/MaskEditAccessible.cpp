@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -27,10 +28,19 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // Named by its label, as the label is given to screen readers ("Número de puertas", not
+    // the drawn "Número de puertas :", whose colon Orca 48 reads out).
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
             return field()->displayText();
+        const QWidget* parent = field()->parentWidget();
+        if (kind == QAccessible::Name && field()->accessibleName().isEmpty() && parent) {
+            for (const QLabel* label : parent->findChildren<QLabel*>()) {
+                if (label->buddy() == field() && !label->accessibleName().isEmpty())
+                    return label->accessibleName();
+            }
+        }
         return QAccessibleWidget::text(kind);
     }
 

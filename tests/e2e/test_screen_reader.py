@@ -80,8 +80,16 @@ class Speech:
         self.mark = 0
 
     def lines(self):
-        with open(self.file, encoding="utf-8", errors="replace") as spoken:
-            return spoken.read().splitlines()
+        # speech-dispatcher 0.12's generic module hands the text over in Latin-1.
+        with open(self.file, "rb") as spoken:
+            return [self.decoded(line) for line in spoken.read().splitlines()]
+
+    @staticmethod
+    def decoded(line):
+        try:
+            return line.decode("utf-8")
+        except UnicodeDecodeError:
+            return line.decode("latin-1")
 
     def since_mark(self):
         """What was said since the last mark, on one line with single spaces."""

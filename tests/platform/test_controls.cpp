@@ -626,6 +626,9 @@ private slots:
         QCOMPARE(field->role(), QAccessible::EditableText);
         QCOMPARE(field->text(QAccessible::Value), "20_");
         QCOMPARE(field->text(QAccessible::Name), "Número de puertas :");
+        // The label's name for screen readers, where it has one, names the field too.
+        ui->caption->setAccessibleName(QStringLiteral("Número de puertas"));
+        QCOMPARE(field->text(QAccessible::Name), "Número de puertas");
         QVERIFY(field->textInterface());
         QCOMPARE(field->textInterface()->characterCount(), 3);
     }
