@@ -35,7 +35,7 @@ public:
         if (kind == QAccessible::Value)
             return field()->displayText();
         const QWidget* parent = field()->parentWidget();
-        if (kind == QAccessible::Name && field()->accessibleName().isEmpty() && parent) {
+        if (kind == QAccessible::Name && field()->accessibleName().isEmpty() && parent != nullptr) {
             for (const QLabel* label : parent->findChildren<QLabel*>()) {
                 if (label->buddy() == field() && !label->accessibleName().isEmpty())
                     return label->accessibleName();

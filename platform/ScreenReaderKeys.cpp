@@ -71,7 +71,7 @@ QDBusConnection accessibilityBus()
 // The names the registry's listeners know the special keys by.
 QString keyName(const QKeyEvent& event)
 {
-    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     switch (event.key()) {
     case Qt::Key_Tab:
         return QStringLiteral("Tab");
@@ -129,15 +129,15 @@ KeyReport reportOf(const QKeyEvent& event)
     const auto modifiers = event.modifiers();
     const int key = event.key();
     int mask = 0;
-    if ((modifiers & Qt::ShiftModifier) && key != Qt::Key_Shift)
+    if (modifiers.testFlag(Qt::ShiftModifier) && key != Qt::Key_Shift)
         mask |= 1 << shift;
-    if (event.nativeModifiers() & XCB_MOD_MASK_LOCK)
+    if ((event.nativeModifiers() & XCB_MOD_MASK_LOCK) != 0)
         mask |= 1 << shiftLock;
-    if ((modifiers & Qt::ControlModifier) && key != Qt::Key_Control)
+    if (modifiers.testFlag(Qt::ControlModifier) && key != Qt::Key_Control)
         mask |= 1 << control;
-    if ((modifiers & Qt::AltModifier) && key != Qt::Key_Alt)
+    if (modifiers.testFlag(Qt::AltModifier) && key != Qt::Key_Alt)
         mask |= 1 << alt;
-    if ((modifiers & Qt::MetaModifier) && key != Qt::Key_Meta)
+    if (modifiers.testFlag(Qt::MetaModifier) && key != Qt::Key_Meta)
         mask |= 1 << meta;
 
     KeyReport report;
@@ -186,7 +186,7 @@ bool takenOrUnknown(const HeldKey& key, bool answered, bool taken, qint64 spentM
         state.mayAnswerForTheReader = false;
     else if (!answered || spentMs >= registryWaitMs)
         state.mayAnswerForTheReader = true;
-    const bool keypad = key.copy->modifiers() & Qt::KeypadModifier;
+    const bool keypad = key.copy->modifiers().testFlag(Qt::KeypadModifier);
     return taken || (state.mayAnswerForTheReader && keypad);
 }
 

@@ -644,12 +644,12 @@ private slots:
         QCOMPARE(field->selectionCount(), 1);
         int start = -1, end = -1;
         field->selection(0, &start, &end);
-        QCOMPARE(QPair(start, end), QPair(0, 3));
+        QCOMPARE(std::pair(start, end), std::pair(0, 3));
         QTest::keyClick(ui->window(), Qt::Key_Tab);
         QVERIFY(ui->field->cells().allSelected());
         QCOMPARE(field->selectionCount(), 0);
         field->selection(0, &start, &end);
-        QCOMPARE(QPair(start, end), QPair(0, 0));
+        QCOMPARE(std::pair(start, end), std::pair(0, 0));
     }
 
     // Offsets come from other programs: any of them must give a sound answer.
