@@ -77,10 +77,12 @@ bool Announcer::eventFilter(QObject* watched, QEvent* event)
 void Announcer::announce(const QString& step)
 {
     step_ = step;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     if (windowJustFocused_) {
         said_ = step;
         return;
     }
+#endif
     say(step);
 }
 
@@ -94,7 +96,7 @@ void Announcer::say(const QString& sentence)
     said_ = sentence;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Orca 45.2 and later speak Qt's announcement as it is, and repeat an earlier text for a
-    // notification object shown again.
+    // notification object shown again; they do not read the window on its focus either.
     QAccessibleAnnouncementEvent said(parent(), sentence);
     QAccessible::updateAccessibility(&said);
 #else
