@@ -37,7 +37,7 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? announcer()->sentence() : QString();
+        return kind == QAccessible::Name ? announcer()->said() : QString();
     }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     // Never on screen: flat review and the pointer pass it by.
@@ -74,13 +74,35 @@ bool Announcer::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void Announcer::announce(const QString& sentence)
+void Announcer::announce(const QString& step)
 {
-    sentence_ = sentence;
-    if (windowJustFocused_)
+    step_ = step;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (windowJustFocused_) {
+        said_ = step;
         return;
+    }
+#endif
+    say(step);
+}
+
+void Announcer::remark(const QString& remark)
+{
+    say(remark);
+}
+
+void Announcer::say(const QString& sentence)
+{
+    said_ = sentence;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Orca 45.2 and later speak Qt's announcement as it is, and repeat an earlier text for a
+    // notification object shown again; they do not read the window on its focus either.
+    QAccessibleAnnouncementEvent said(parent(), sentence);
+    QAccessible::updateAccessibility(&said);
+#else
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
+#endif
 }
 
 void Announcer::installAccessibility()

@@ -6,15 +6,18 @@
 class QWidget;
 
 // Tells a screen reader a short sentence about what just changed in a window, without moving
-// the focus and with nothing to see. The last sentence stays as the window's accessible
-// description, so "where am I" reads the window's present state.
+// the focus and with nothing to see. The last step announced stays as the window's accessible
+// description, so "where am I" reads the window's present state; a remark (a refused press, a
+// restored field) is said once and leaves it.
 class Announcer : public QObject {
     Q_OBJECT
 public:
     explicit Announcer(QWidget& window);
 
-    void announce(const QString& sentence);
-    QString sentence() const { return sentence_; }
+    void announce(const QString& step);
+    void remark(const QString& remark);
+    QString step() const { return step_; }
+    QString said() const { return said_; }
 
     static void installAccessibility();
 
@@ -22,6 +25,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString sentence_;
+    void say(const QString& sentence);
+
+    QString step_;
+    QString said_;
     bool windowJustFocused_ = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/QtEnvironment.h"
 #include "platform/RegionalSettings.h"
 #include "platform/ScreenDpi.h"
+#include "platform/ScreenReaderKeys.h"
 #include "platform/StartWatchdog.h"
 #include "platform/StartupFonts.h"
 
@@ -108,4 +109,12 @@ int TApplication::run(TForm& mainWindow)
     }
     HeldMessages::release();
     return exec();
+}
+
+// Before Qt's own handling of keys, which would deliver a key the screen reader took.
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    if (ScreenReaderKeys::holds(receiver, event))
+        return true;
+    return QApplication::notify(receiver, event);
 }

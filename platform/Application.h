@@ -31,6 +31,8 @@ public:
     // returns 1.
     int run(TForm& mainWindow);
 
+    bool notify(QObject* receiver, QEvent* event) override;
+
 private:
     PixelScale pixelScale_;
 };

@@ -154,6 +154,11 @@ void TForm::announce(const QString& sentence)
     announcer_->announce(sentence);
 }
 
+void TForm::remark(const QString& sentence)
+{
+    announcer_->remark(sentence);
+}
+
 void TForm::childEvent(QChildEvent* event)
 {
     if (event->added() && event->child()->isWidgetType())
@@ -170,6 +175,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
         if (isArrow(key->key()) && qobject_cast<QAbstractButton*>(watched))
             return moveFocusByArrow(static_cast<QWidget*>(watched), key->key());
     }
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        tellScreenReadersVisible(*static_cast<QWidget*>(watched), event->type() == QEvent::Show);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -37,6 +37,9 @@ public:
 
     // Tells a screen reader what just changed, in a short sentence; nothing is shown.
     void announce(const QString& sentence);
+    // Tells it once of something that changed nothing else (a refused press); "where am I"
+    // still reads the last sentence announced.
+    void remark(const QString& sentence);
     Announcer* announcer() const { return announcer_; }
 
     // Lets screen readers see the window as a frame, and hear its announcements.
@@ -52,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static void tellScreenReadersVisible(QWidget& control, bool visible);
     void scaleLayoutToTheScreen();
     bool activateDefaultButton();
     bool moveFocusByArrow(QWidget* from, int key);

@@ -68,10 +68,13 @@ QSize TMaskEdit::sizeHint() const
 }
 
 // Screen readers hear the cells that changed, as the text they read (blanks as "_"), and
-// where the caret stands after every key.
+// where the caret stands after every key. A field without the focus tells nothing: Orca takes
+// a text or caret event from it for the focus, and "where am I" then reads the field.
 void TMaskEdit::changed(const QString& before)
 {
     update();
+    if (!hasFocus())
+        return;
     const QString after = displayText();
     if (after != before) {
         qsizetype first = 0;
@@ -163,8 +166,12 @@ void TMaskEdit::handleKey(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (!cells_.escape())
+        if (!cells_.escape()) {
             event->ignore();
+        } else if (auto* form = qobject_cast<TForm*>(window())) {
+            // Orca says only the key's name: the restored text is told apart.
+            form->remark(QStringLiteral("Restaurado: %1").arg(displayText()));
+        }
         return;
     case Qt::Key_Backspace:
         cells_.backspace();

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -27,10 +28,19 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // Named by its label, as the label is given to screen readers ("Número de puertas", not
+    // the drawn "Número de puertas :", whose colon Orca 48 reads out).
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
             return field()->displayText();
+        const QWidget* parent = field()->parentWidget();
+        if (kind == QAccessible::Name && field()->accessibleName().isEmpty() && parent != nullptr) {
+            for (const QLabel* label : parent->findChildren<QLabel*>()) {
+                if (label->buddy() == field() && !label->accessibleName().isEmpty())
+                    return label->accessibleName();
+            }
+        }
         return QAccessibleWidget::text(kind);
     }
 
@@ -50,13 +60,18 @@ public:
     int characterCount() const override { return MaskCells::size; }
     int cursorPosition() const override { return field()->cells().caret(); }
     void setCursorPosition(int) override { }
+    // Selected only as drawn, while it has the focus: Orca joins the selections of the fields
+    // around the focused one to what "where am I" reads.
     void selection(int index, int* start, int* end) const override
     {
-        const bool all = index == 0 && field()->cells().allSelected();
+        const bool all = index == 0 && selectionCount() == 1;
         *start = 0;
         *end = all ? MaskCells::size : 0;
     }
-    int selectionCount() const override { return field()->cells().allSelected() ? 1 : 0; }
+    int selectionCount() const override
+    {
+        return field()->hasFocus() && field()->cells().allSelected() ? 1 : 0;
+    }
     void addSelection(int, int) override { }
     void removeSelection(int) override { }
     void setSelection(int, int, int) override { }

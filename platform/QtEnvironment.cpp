@@ -63,10 +63,13 @@ void leaveOutQtsWaylandDecoration()
 // the game would find nothing. Neither QAccessible::setActive(true) nor anything else public
 // brings the bridge up later, so it comes up at start, as GTK programs do; with nobody
 // listening, it stays quiet.
+// Qt 6.8 follows the bus's status and joins when a screen reader starts (measured with Orca 48).
 void stayReachableByScreenReaders()
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+#endif
 }
 
 // The socket libdbus connects to for the session bus: the one in DBUS_SESSION_BUS_ADDRESS,

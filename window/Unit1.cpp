@@ -41,8 +41,10 @@ void TForm1::iniciarClick()
 {
     runHandler(this, [this] {
         const std::int32_t doors = FieldToInt(Portes);
-        if (!Game.Start(doors))
+        if (!Game.Start(doors)) {
+            remark(QStringLiteral("Sin cambios: el número de puertas va de 2 a 999."));
             return;
+        }
         Portes->setEnabled(false);
         iniciar->setEnabled(false);
         Eleccio->show();
@@ -59,8 +61,10 @@ void TForm1::DescartaClick()
     runHandler(this, [this] {
         haencertat->markDefault();
         const std::int32_t choice = FieldToInt(Eleccio);
-        if (!Game.HostDiscards(choice))
+        if (!Game.HostDiscards(choice)) {
+            remark(QStringLiteral("Sin cambios: la puerta va de 1 a %1.").arg(Game.DoorCount()));
             return;
+        }
         const bool showCar = verdondeesta->isChecked();
         dondeesta->setVisible(showCar);
         if (showCar)
@@ -72,8 +76,10 @@ void TForm1::DescartaClick()
         elecciomeva->show();
         elecciopresentador->show();
         haencertat->show();
-        QString sentence
-            = QStringLiteral("El presentador deja cerrada la puerta %1.").arg(Game.HostDoor());
+        QString sentence = QStringLiteral("Tu puerta es la %1. El presentador deja cerrada la "
+                                          "puerta %2.")
+                               .arg(choice)
+                               .arg(Game.HostDoor());
         if (showCar)
             sentence += u' ' + carSentence();
         announce(sentence + QStringLiteral(" ¿") + elecciomeva->text() + QStringLiteral(" o ")
@@ -101,9 +107,10 @@ void TForm1::haencertatClick()
         Partidas->setText(QString::number(Game.GamesPlayed()));
         Aciertos->setText(QString::number(Game.GamesWon()));
         percentatge->setText(QString::fromStdString(Game.RateText()));
-        announce(QStringLiteral("%1 %2 %3. %4 %5. %6")
-                     .arg(Resultat->text(), Label3->text(), Aciertos->text(), Label4->text(),
-                         Partidas->text(), percentatge->text()));
+        announce(QStringLiteral("%1 Tu puerta era la %2. %3 %4. %5 %6. %7")
+                     .arg(Resultat->text(), QString::number(finalDoor), Label3->accessibleName(),
+                         Aciertos->text(), Label4->accessibleName(), Partidas->text(),
+                         percentatge->text()));
     });
 }
 
@@ -115,7 +122,8 @@ void TForm1::unaltrepartidaClick()
         unaltrepartida->hide();
         Eleccio->setEnabled(true);
         Descarta->show();
-        announce(QStringLiteral("Otra partida iniciada. %1").arg(choiceSentence()));
+        announce(QStringLiteral("Otra partida iniciada. %1 Queda escrita la %2.")
+                     .arg(choiceSentence(), Eleccio->text().trimmed()));
     });
 }
 

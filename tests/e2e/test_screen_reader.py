@@ -2,6 +2,8 @@
 """The real program heard through the real screen reader: Orca, with speech-dispatcher writing
 every utterance to a file, under Xvfb and icewm. The game starts first, while the bus says
 accessibility is off, and Orca after it, as when a player turns the screen reader on later.
+Orca's "where am I" (keypad Enter) is pressed many times in every phase while busy loops and
+short-lived processes load the machine: it must never play a step.
 
 Run inside a private D-Bus session: dbus-run-session -- test_screen_reader.py GAME ARTIFACTS
 """
@@ -9,6 +11,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 import pyatspi
 
@@ -16,13 +19,39 @@ from checks import check, finish, run, wait_for
 
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
 # The window's children on the accessibility bus, in creation order.
-ALTERNATIVA, RESULTAT, PERCENTATGE, PORTES = 6, 7, 8, 16
+PARTIDAS, ALTERNATIVA, RESULTAT, PERCENTATGE = 5, 6, 7, 8
+HAENCERTAT, DESCARTA, PRESENTADOR, INICIAR, UNALTREPARTIDA, PORTES, ELECCIO = 10, 11, 13, 14, 15, 16, 17
+WHERE_AM_I_PRESSES = 30
 
 
+def other_orca():
+    """The process id of an Orca this user already runs, or None: Orca allows one instance."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.stat(f"/proc/{pid}").st_uid != os.getuid():
+                continue
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                words = cmdline.read().split(b"\0")
+        except OSError:
+            continue
+        if any(os.path.basename(word) == b"orca" for word in words[:2]):
+            return int(pid)
+    return None
 
 
+class Load:
+    """Busy loops on every core but one, and a shell that keeps starting and killing processes."""
 
+    def __init__(self):
+        busy = ["sh", "-c", "while :; do :; done"]
+        churn = ["sh", "-c", "while :; do sleep 1 & kill $!; done"]
+        self.processes = [subprocess.Popen(busy) for _ in range(max(1, (os.cpu_count() or 2) - 1))]
+        self.processes.append(subprocess.Popen(churn, stderr=subprocess.DEVNULL))
 
+    def stop(self):
+        for process in self.processes:
+            process.kill()
+            process.wait()
 class Speech:
     """speech-dispatcher with one output module, which appends each utterance to a file."""
 
@@ -51,8 +80,16 @@ class Speech:
         self.mark = 0
 
     def lines(self):
-        with open(self.file, encoding="utf-8", errors="replace") as spoken:
-            return spoken.read().splitlines()
+        # speech-dispatcher 0.12's generic module hands the text over in Latin-1.
+        with open(self.file, "rb") as spoken:
+            return [self.decoded(line) for line in spoken.read().splitlines()]
+
+    @staticmethod
+    def decoded(line):
+        try:
+            return line.decode("utf-8")
+        except UnicodeDecodeError:
+            return line.decode("latin-1")
 
     def since_mark(self):
         """What was said since the last mark, on one line with single spaces."""
@@ -60,6 +97,17 @@ class Speech:
 
     def heard(self, text, seconds=30.0):
         return wait_for(lambda: text in self.since_mark(), seconds)
+
+    def quiet(self, seconds=120.0):
+        """Waits until Orca has said nothing new for two seconds: it has answered every key."""
+        last = {"count": -1, "since": time.monotonic()}
+
+        def settled():
+            count = len(self.lines())
+            if count != last["count"]:
+                last.update(count=count, since=time.monotonic())
+            return time.monotonic() - last["since"] >= 2.0
+        return wait_for(settled, seconds)
 
     def set_mark(self):
         self.mark = len(self.lines())
@@ -77,6 +125,12 @@ def set_status(name, value):
         "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:" + name,
         "variant:boolean:" + value)
 
+
+running = other_orca()
+if running:
+    print(f"FAIL  another Orca of this user already runs (process {running}); Orca allows one "
+          "instance on the machine, so this test cannot start its own")
+    sys.exit(1)
 
 os.makedirs(ARTIFACTS, exist_ok=True)
 work = tempfile.mkdtemp(prefix="trivanel-orca-")
@@ -111,12 +165,13 @@ try:
                 return next((w for w in app if w is not None and w.name == "Trivanel?"), None)
         return None
 
-    window = wait_for(frame, 30)
-    check(window is not None and window.getRoleName() == "frame", "the window is a frame")
-    child = lambda index: window.getChildAtIndex(index)
-    iniciar = 14
-    check(wait_for(lambda: child(iniciar).getState().contains(pyatspi.STATE_FOCUSED), 30),
-          "the game is open, its start button focused, before the screen reader starts")
+    def shown_on_screen():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Trivanel\\?$"],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    check(wait_for(shown_on_screen, 30),
+          "the game is open before the screen reader starts")
 
     os.makedirs(os.path.join(work, "orca"))
     # Orca 43 now and then stops in its own start-up, before it says a word or looks at any
@@ -132,8 +187,13 @@ try:
         print(f"note  Orca said nothing in its start number {attempt + 1}; started again")
         orca.kill()
         orca.wait()
-    check(speech.heard("Trivanel? frame") and speech.heard("Iniciar juego push button"),
+    # Orca 48 says "button", Orca 43 "push button".
+    check(wait_for(lambda: any(said in speech.since_mark() for said in (
+              "Iniciar juego push button", "Iniciar juego button")), 30),
           f"Orca started later hears the window and its focused button {speech.lines()}")
+    window = wait_for(frame, 30)
+    check(window is not None and window.getRoleName() == "frame", "the window is a frame")
+    child = lambda index: window.getChildAtIndex(index)
 
     # "100" typed into Portes, read back whole when the focus comes back to it.
     speech.set_mark()
@@ -162,34 +222,127 @@ try:
     check(len(answers) == 4 * 22 and all(answers),
           f"the field's text answers at every offset and boundary ({answers.count(False)} wrong)")
 
+    def phase():
+        """The phase as the window shows it, with the games played."""
+        showing = lambda index: child(index).getState().contains(pyatspi.STATE_SHOWING)
+        shown = [name for name, index in (("choosing", DESCARTA), ("deciding", HAENCERTAT),
+                                          ("result", UNALTREPARTIDA)) if showing(index)]
+        return (shown[0] if shown else "setup", child(PARTIDAS).name)
+
+    def heard(text, what):
+        check(speech.heard(text), f"{what}: {text!r} ({speech.since_mark()!r})")
+
+    def focused():
+        return next((i for i in range(window.childCount)
+                     if child(i).getState().contains(pyatspi.STATE_FOCUSED)), None)
+
+    def focus(index):
+        """Tab until the control has the focus; each key may wait behind the screen reader's
+        answers to earlier ones."""
+        for _ in range(12):
+            before = focused()
+            if before == index:
+                return True
+            keys("Tab")
+            wait_for(lambda: focused() != before, 30)
+        return False
+
+    presses = {"tried": 0, "reached": 0}
+
+    def where_am_i_under_load(step):
+        """KP_Enter pressed many times beside a loaded machine changes nothing, and reads the
+        present step."""
+        before = phase()
+        load = Load()
+        try:
+            speech.set_mark()
+            for _ in range(WHERE_AM_I_PRESSES):
+                run("xdotool", "key", "KP_Enter")
+                presses["tried"] += 1
+            check(speech.quiet(), f"Orca has answered {WHERE_AM_I_PRESSES} presses in {before[0]}")
+        finally:
+            load.stop()
+        speech.set_mark()
+        keys("KP_Enter")
+        heard(step, f"where am I in {before[0]} reads the present step")
+        after = phase()
+        if after != before:
+            presses["reached"] += 1
+        check(after == before, f"{WHERE_AM_I_PRESSES + 1} presses of KP_Enter in {before[0]} "
+                               f"changed nothing ({before} then {after})")
+
+    # A refused door count, then a whole game with a refused door, Escape, 150 and a switch.
+    where_am_i_under_load("Número de puertas")
+    speech.set_mark()
+    keys("1", "Return")
+    heard("Sin cambios: el número de puertas va de 2 a 999.", "a refused door count is told")
+    speech.set_mark()
+    keys("Escape")
+    heard("Restaurado: 100", "Escape's restore is heard")
+    keys("Tab", "shift+Tab", "2", "0", "0")
+    speech.set_mark()
+    keys("Return")
+    heard("Juego de 200 puertas iniciado. Elige puerta, de 1 a 200.", "the start is heard")
+    where_am_i_under_load("Juego de 200 puertas iniciado.")
+    check(focus(ELECCIO), "Tab reaches the door field")
+    speech.set_mark()
+    keys("0", "Return")
+    heard("Sin cambios: la puerta va de 1 a 200.", "a refused door is told")
+    check(phase()[0] == "choosing", "the refused door changed nothing")
+    speech.set_mark()
+    keys("Escape")
+    heard("Restaurado: 1__", "Escape's restore in the door field is heard")
+    keys("1", "5", "0")
+    speech.set_mark()
+    keys("KP_Enter")
+    heard("150", "where am I after typing 150 reads 150")
+    speech.set_mark()
+    keys("Return")
+    check(wait_for(lambda: phase()[0] == "deciding", 30), "the host has discarded")
+    host = child(ALTERNATIVA).name
+    heard(f"Tu puerta es la 150. El presentador deja cerrada la puerta {host}.",
+          "the player's door and the host's are heard")
+    where_am_i_under_load(f"El presentador deja cerrada la puerta {host}.")
+    check(focus(HAENCERTAT), "Tab reaches the settle button")
+    keys("Tab", "Down")
+    check(wait_for(lambda: child(PRESENTADOR).getState().contains(pyatspi.STATE_FOCUSED), 10),
+          "an arrow reaches the host's door")
+    speech.set_mark()
+    keys("space")
+    check(speech.heard("Cojo la puerta del presentador"), "the switch is heard")
+    speech.set_mark()
+    keys("Return")
+    check(wait_for(lambda: phase()[0] == "result", 30), "the game is settled")
+    outcome, rate = child(RESULTAT).name, child(PERCENTATGE).name
+    won = "1" if outcome == "Acertaste!" else "0"
+    heard(f"{outcome} Tu puerta era la {host}. Total aciertos {won}. Total partidas 1. {rate}",
+          "outcome, the player's door, tallies and rate")
+    where_am_i_under_load(f"{outcome} Tu puerta era la {host}.")
+    speech.set_mark()
+    keys("Return")
+    heard(f"Otra partida iniciada. Elige puerta, de 1 a 200. Queda escrita la {host}.",
+          "the next game and the door in the field are heard")
+
     # A whole game by Enter alone.
     speech.set_mark()
     keys("Return")
-    check(speech.heard("Juego de 100 puertas iniciado. Elige puerta, de 1 a 100."),
-          f"the start is heard ({speech.since_mark()!r})")
-    speech.set_mark()
-    keys("Return")
-    check(wait_for(lambda: child(ALTERNATIVA).getState().contains(pyatspi.STATE_SHOWING), 30),
-          "the host has discarded")
+    check(wait_for(lambda: phase()[0] == "deciding", 30), "the host has discarded again")
     host = child(ALTERNATIVA).name
-    check(speech.heard(f"El presentador deja cerrada la puerta {host}."),
-          f"the host's door {host} is heard ({speech.since_mark()!r})")
+    heard(f"El presentador deja cerrada la puerta {host}.", "the host's door is heard")
     speech.set_mark()
     keys("Return")
-    check(wait_for(lambda: child(RESULTAT).getState().contains(pyatspi.STATE_SHOWING), 30),
-          "the game is settled")
+    check(wait_for(lambda: phase()[0] == "result", 30), "the second game is settled")
     outcome, rate = child(RESULTAT).name, child(PERCENTATGE).name
-    won = "1" if outcome == "Acertaste!" else "0"
-    check(speech.heard(f"{outcome} Total aciertos : {won}. Total partidas: 1. {rate}"),
-          f"outcome, tallies and rate heard ({speech.since_mark()!r})")
+    heard(f"{outcome} Tu puerta era la", "the second outcome is heard")
+    heard(f"Total partidas 2. {rate}", "the tallies after two games")
     speech.set_mark()
     keys("Return")
-    check(speech.heard("Otra partida iniciada."), f"the next game is heard ({speech.since_mark()!r})")
-    # "Where am I" reads what the window shows now.
+    heard("Otra partida iniciada.", "the next game is heard")
     speech.set_mark()
     keys("KP_Enter")
-    check(speech.heard("Trivanel? frame Otra partida iniciada."),
-          f"where am I reads the present step ({speech.since_mark()!r})")
+    heard("Trivanel? frame Otra partida iniciada.", "where am I reads the present step")
+    print(f"note  KP_Enter pressed {presses['tried'] + 4} times, "
+          f"{presses['reached']} reached the game")
 
     with open(os.path.join(ARTIFACTS, "speech.txt"), "w") as copy:
         copy.write("\n".join(speech.lines()) + "\n")

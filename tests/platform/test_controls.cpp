@@ -626,8 +626,30 @@ private slots:
         QCOMPARE(field->role(), QAccessible::EditableText);
         QCOMPARE(field->text(QAccessible::Value), "20_");
         QCOMPARE(field->text(QAccessible::Name), "Número de puertas :");
+        // The label's name for screen readers, where it has one, names the field too.
+        ui->caption->setAccessibleName(QStringLiteral("Número de puertas"));
+        QCOMPARE(field->text(QAccessible::Name), "Número de puertas");
         QVERIFY(field->textInterface());
         QCOMPARE(field->textInterface()->characterCount(), 3);
+    }
+
+    // Selected as drawn: a field Tab left keeps its selection for later, but a screen reader
+    // that joins the selections around the focused control must not hear it.
+    void fieldIsSelectedForScreenReadersOnlyWithTheFocus()
+    {
+        QAccessibleTextInterface* field
+            = QAccessible::queryAccessibleInterface(ui->field)->textInterface();
+        while (focused() != ui->field)
+            QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QCOMPARE(field->selectionCount(), 1);
+        int start = -1, end = -1;
+        field->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 3));
+        QTest::keyClick(ui->window(), Qt::Key_Tab);
+        QVERIFY(ui->field->cells().allSelected());
+        QCOMPARE(field->selectionCount(), 0);
+        field->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 0));
     }
 
     // Offsets come from other programs: any of them must give a sound answer.

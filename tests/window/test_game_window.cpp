@@ -249,18 +249,22 @@ private slots:
     }
 
     // What a screen reader is told after each step, in the window's own words; the window is a
-    // frame described by the last sentence, and the announcer its last, never shown, child.
+    // frame described by the last step. Up to Qt 6.8 the announcer is its last, never shown,
+    // child.
     void eachStepIsAnnounced()
     {
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
         QCOMPARE(window->role(), QAccessible::Window);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
         QAccessibleInterface* announcer = window->child(window->childCount() - 1);
         QCOMPARE(announcer->role(), QAccessible::Notification);
         QCOMPARE(announcer->parent(), window);
         QCOMPARE(window->indexOfChild(announcer), window->childCount() - 1);
         QVERIFY(announcer->state().invisible);
-
         const auto heard = [&] { return announcer->text(QAccessible::Name); };
+#else
+        const auto heard = [&] { return form->announcer()->said(); };
+#endif
         control<QCheckBox>("verdondeesta")->setChecked(true);
         QCOMPARE(heard(), "");
         key(Qt::Key_Return);
@@ -268,16 +272,21 @@ private slots:
         key(Qt::Key_Return);
         const TDoorGame& game = form->game();
         QCOMPARE(heard(),
-            QStringLiteral("El presentador deja cerrada la puerta %1. El coche está en la puerta "
-                           "%2. ¿Me quedo con mi elección o cojo la puerta del presentador?")
+            QStringLiteral("Tu puerta es la 1. El presentador deja cerrada la puerta %1. El coche "
+                           "está en la puerta %2. ¿Me quedo con mi elección o cojo la puerta del "
+                           "presentador?")
                 .arg(game.HostDoor())
                 .arg(game.CarDoor()));
+        control<QRadioButton>("elecciopresentador")->setChecked(true);
         key(Qt::Key_Return);
         QCOMPARE(heard(),
-            QStringLiteral("%1 Total aciertos : %2. Total partidas: 1. %3")
-                .arg(text("Resultat"), text("Aciertos"), text("percentatge")));
+            QStringLiteral("%1 Tu puerta era la %2. Total aciertos %3. Total partidas 1. %4")
+                .arg(text("Resultat"), QString::number(game.HostDoor()), text("Aciertos"),
+                    text("percentatge")));
         key(Qt::Key_Return);
-        QCOMPARE(heard(), "Otra partida iniciada. Elige puerta, de 1 a 20.");
+        QCOMPARE(heard(),
+            QStringLiteral("Otra partida iniciada. Elige puerta, de 1 a 20. Queda escrita la %1.")
+                .arg(game.HostDoor()));
         QCOMPARE(window->text(QAccessible::Description), heard());
         control<QCheckBox>("verdondeesta")->setChecked(false);
         control<QCheckBox>("verdondeesta")->setChecked(true);
@@ -307,24 +316,30 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("remark");
+        const QString doorCount
+            = QStringLiteral("Sin cambios: el número de puertas va de 2 a 999.");
+        const QString door = QStringLiteral("Sin cambios: la puerta va de 1 a 20.");
         QTest::newRow("one door") << "Portes"
                                   << "1"
-                                  << "";
+                                  << "" << doorCount;
         QTest::newRow("no doors") << "Portes"
                                   << "0"
-                                  << "";
+                                  << "" << doorCount;
         QTest::newRow("door count of blanks") << "Portes"
                                               << ""
-                                              << "'' is not a valid integer value.";
+                                              << "'' is not a valid integer value."
+                                              << "";
         QTest::newRow("door 0") << "Eleccio"
                                 << "0"
-                                << "";
+                                << "" << door;
         QTest::newRow("door above the count") << "Eleccio"
                                               << "21"
-                                              << "";
+                                              << "" << door;
         QTest::newRow("door of blanks") << "Eleccio"
                                         << ""
-                                        << "'' is not a valid integer value.";
+                                        << "'' is not a valid integer value."
+                                        << "";
     }
 
     void refusedInputChangesNothing()
@@ -332,22 +347,30 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, keys);
         QFETCH(QString, error);
+        QFETCH(QString, remark);
         const bool inSetup = field == u"Portes";
         if (!inSetup)
             key(Qt::Key_Return);
         const Phase before = inSetup ? Phase::setup : Phase::choosing;
+        const QString step = form->announcer()->step();
 
         typeInto(field.toLatin1().constData(), keys);
         if (keys.isEmpty())
             key(Qt::Key_Delete); // a keyboard entry selected all: Delete blanks it
         key(Qt::Key_Return);
         QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList {error});
+        // Told to the screen reader only; "where am I" still reads the step before.
+        if (!remark.isEmpty())
+            QCOMPARE(form->announcer()->said(), remark);
+        QCOMPARE(form->announcer()->step(), step);
         verifyPhase(before);
         QCOMPARE(form->game().GamesPlayed(), 0);
         QCOMPARE(form->game().random().draws(), 0U);
 
-        // The player corrects the field and Enter carries on.
+        // The player corrects the field, hears the text restored, and Enter carries on.
         key(Qt::Key_Escape);
+        QCOMPARE(form->announcer()->said(),
+            QStringLiteral("Restaurado: %1").arg(inSetup ? "20_" : "1__"));
         key(Qt::Key_Return);
         verifyPhase(inSetup ? Phase::choosing : Phase::deciding);
     }
