@@ -23,7 +23,12 @@ dpkg-deb -x "$deb" "$root"
 echo "== desktop-file-validate"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 echo "== appstreamcli validate"
-appstreamcli validate --no-net --strict "$root"/usr/share/metainfo/*.xml
+# AppStream 1.0 (Debian 13) deprecates <developer_name> for <developer>, a tag 0.16 (Debian 12)
+# does not know: the file keeps the one both read, and 1.0's two notes on it are let pass.
+overrides=()
+[[ $(appstreamcli --version) =~ version:\ 0\. ]] \
+    || overrides=("--override=developer-name-tag-deprecated=pedantic,developer-info-missing=pedantic")
+appstreamcli validate --no-net --strict "${overrides[@]}" "$root"/usr/share/metainfo/*.xml
 
 echo "== the lower-case command, its manual page and the README"
 [[ $(readlink "$root/usr/games/trivanel") == Trivanel ]] || { echo "FAIL  /usr/games/trivanel"; exit 1; }
