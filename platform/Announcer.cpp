@@ -52,7 +52,7 @@ public:
 
 QAccessibleInterface* announcerAccessible(const QString& className, QObject* object)
 {
-    if (className == u"Announcer" && object)
+    if (className == u"Announcer" && object != nullptr)
         return new AnnouncerAccessible(static_cast<Announcer*>(object));
     return nullptr;
 }

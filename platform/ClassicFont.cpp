@@ -92,6 +92,8 @@ std::vector<Strike> strikesOf(const QByteArray& font)
 QByteArray withOnlyStrike(QByteArray font, const Strike& strike)
 {
     const auto eblc = tableOf(font, "EBLC");
+    if (!eblc)
+        return font;
     const qsizetype first = eblc->offset + 8;
     font.replace(first, strikeRecordSize, font.mid(strike.record, strikeRecordSize));
     writeUnsigned(font, eblc->offset + 4, 4, 1);

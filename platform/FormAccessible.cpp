@@ -84,7 +84,7 @@ public:
 
 QAccessibleInterface* formAccessible(const QString& className, QObject* object)
 {
-    if (className == u"TForm" && object && object->isWidgetType())
+    if (className == u"TForm" && object != nullptr && object->isWidgetType())
         return new FormAccessible(static_cast<TForm*>(object));
     return nullptr;
 }

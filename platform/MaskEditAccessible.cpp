@@ -137,7 +137,7 @@ private:
 
 QAccessibleInterface* maskEditAccessible(const QString& className, QObject* object)
 {
-    if (className == u"TMaskEdit" && object && object->isWidgetType())
+    if (className == u"TMaskEdit" && object != nullptr && object->isWidgetType())
         return new MaskEditAccessible(static_cast<TMaskEdit*>(object));
     return nullptr;
 }

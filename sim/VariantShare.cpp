@@ -50,6 +50,7 @@ ShareResult play(const Request& request, Progress& progress, std::uint64_t share
 {
     const std::size_t kinds = request.strategies.size();
     std::vector<Game> games;
+    games.reserve(kinds);
     for (std::size_t k = 0; k < kinds; ++k)
         games.emplace_back(shareSeed, request);
     std::uint64_t playerSeed = shareSeed ^ 0x5bd1e995U;

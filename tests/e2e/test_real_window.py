@@ -16,15 +16,18 @@ from checks import check, finish, run, wait_for
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
 
 # The window's children as the accessibility bus lists them: in creation order, with the role
-# each must have. (Qt 6.4 does not pass object names on to the bus.)
+# each must have. (Qt 6.4 does not pass object names on to the bus.) Roles are compared by
+# number: libatspi's names for them change between releases ("push button" in at-spi2-core
+# 2.46, "button" in 2.56).
+LABEL, BUTTON, RADIO, TEXT = (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON,
+                              pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TEXT)
 CONTROLS = [
-    ("Label1", "label"), ("eligepuerta", "label"), ("Label3", "label"), ("Aciertos", "label"),
-    ("Label4", "label"), ("Partidas", "label"), ("alternativa", "label"), ("Resultat", "label"),
-    ("percentatge", "label"), ("dondeesta", "label"), ("haencertat", "push button"),
-    ("Descarta", "push button"), ("elecciomeva", "radio button"),
-    ("elecciopresentador", "radio button"), ("iniciar", "push button"),
-    ("unaltrepartida", "push button"), ("Portes", "text"), ("Eleccio", "text"),
-    ("verdondeesta", "check box"),
+    ("Label1", LABEL), ("eligepuerta", LABEL), ("Label3", LABEL), ("Aciertos", LABEL),
+    ("Label4", LABEL), ("Partidas", LABEL), ("alternativa", LABEL), ("Resultat", LABEL),
+    ("percentatge", LABEL), ("dondeesta", LABEL), ("haencertat", BUTTON), ("Descarta", BUTTON),
+    ("elecciomeva", RADIO), ("elecciopresentador", RADIO), ("iniciar", BUTTON),
+    ("unaltrepartida", BUTTON), ("Portes", TEXT), ("Eleccio", TEXT),
+    ("verdondeesta", pyatspi.ROLE_CHECK_BOX),
 ]
 
 
@@ -103,17 +106,17 @@ class Game:
         main = next(w for w in app if w is not None and w.name == "Trivanel?")
         children = [c for c in main]
         # After the controls, the announcer, never shown.
-        if len(children) != len(CONTROLS) + 1 or children[-1].getRoleName() != "notification":
+        if len(children) != len(CONTROLS) + 1 or children[-1].getRole() != pyatspi.ROLE_NOTIFICATION:
             return {}
         return {name: node for (name, role), node in zip(CONTROLS, children)
-                if node.getRoleName() == role}
+                if node.getRole() == role}
 
     def control(self, object_name):
         return self.controls().get(object_name)
 
     def text(self, object_name):
         node = self.control(object_name)
-        if node.getRoleName() == "text":
+        if node.getRole() == TEXT:
             text = node.queryText()
             return text.getText(0, text.characterCount)
         return node.name

@@ -291,8 +291,8 @@ def closing_while_the_error_box_is_open(desktop):
     game.click_close_button()
     check(game.wait_exit() == 0, "the title bar's close button ends the program with exit code 0")
     protocol = game.errors()
-    toplevels = re.findall(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", protocol)
-    parents = re.findall(r"xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)", protocol)
+    toplevels = re.findall(r"get_toplevel\(new id xdg_toplevel[@#](\d+)\)", protocol)
+    parents = re.findall(r"xdg_toplevel[@#](\d+)\.set_parent\(xdg_toplevel[@#](\d+)\)", protocol)
     check(len(toplevels) == 3 and parents == [(box, toplevels[0]) for box in toplevels[1:]],
           f"each box is a dialog of the main window ({toplevels}, {parents})")
 

@@ -93,6 +93,8 @@ private:
     void serve(const QByteArray& reply, int piece)
     {
         const int peer = ::accept(listener_, nullptr, nullptr);
+        if (peer < 0)
+            return;
         std::array<char, 24> chunk {};
         for (ssize_t got = 0; request_.size() < 24
              && (got = ::recv(
