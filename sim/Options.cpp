@@ -1,15 +1,14 @@
 #include "sim/Options.h"
 
+#include "sim/LessonOptions.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
 #include <bitset>
 
-namespace {
-
 using Simulation::Strategy;
 
-// A whole number of decimal digits only, within the bounds.
 std::optional<std::int64_t> wholeNumber(const QString& text, std::int64_t low, std::int64_t high)
 {
     if (text.isEmpty() || text.size() > 18)
@@ -23,6 +22,13 @@ std::optional<std::int64_t> wholeNumber(const QString& text, std::int64_t low, s
         return {};
     return value;
 }
+
+QString wrong(const QString& option, const QString& value, const QString& accepted)
+{
+    return QStringLiteral("trivanel-sim: %1 «%2» no vale: %3").arg(option, value, accepted);
+}
+
+namespace {
 
 // The door counts of a list of counts and ranges, each once however often it is named (a set
 // of 998 at most, whatever the length of the list); the ones named again are said.
@@ -60,11 +66,6 @@ std::optional<std::vector<std::int32_t>> doorList(const QString& text, QStringLi
     return doors;
 }
 
-QString wrong(const QString& option, const QString& value, const QString& accepted)
-{
-    return QStringLiteral("trivanel-sim: %1 «%2» no vale: %3").arg(option, value, accepted);
-}
-
 // Without accents and in lower case, as people type a Spanish word either way.
 QString folded(const QString& text)
 {
@@ -95,7 +96,9 @@ int editDistance(const QString& a, const QString& b)
 }
 
 const QStringList withValue {"--puertas", "--partidas", "--estrategia", "--eleccion", "--semilla",
-    "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano", "--presentador", "--abre"};
+    "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano", "--presentador", "--abre",
+    "--cambia", "--registro", "--registro-partidas", "--clase-quedarse", "--clase-cambiar",
+    "--probabilidades"};
 const QStringList flags {"--csv-regional", "--ayuda", "--help", "--version"};
 
 QString unknown(const QString& name)
@@ -220,8 +223,11 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                 options.chartKind = ChartKind::convergence;
             else if (word == u"puertas")
                 options.chartKind = ChartKind::doors;
+            else if (word == u"barras")
+                options.chartKind = ChartKind::bars;
             else
-                return wrong(name, value, QStringLiteral("se admite convergencia o puertas"));
+                return wrong(
+                    name, value, QStringLiteral("se admite convergencia, puertas o barras"));
         } else if (name == u"--tamano") {
             const QStringList sides = word.split(u'x');
             const auto width = sides.size() == 2 ? wholeNumber(sides[0], 300, 10000) : std::nullopt;
@@ -232,6 +238,8 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                     QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 300x200 a "
                                    "10000x10000)"));
             options.chartSize = QSize(static_cast<int>(*width), static_cast<int>(*height));
+        } else if (auto message = readLessonOption(name, value, options)) {
+            return *message;
         }
     }
     for (std::int32_t doors : options.doors) {
@@ -248,10 +256,12 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                 options.notes << QStringLiteral("%1 no cambia nada sin --grafico").arg(option);
         }
     }
-    if (options.csv.isEmpty() && options.regionalCsv)
+    if (options.csv.isEmpty() && options.record.isEmpty() && options.regionalCsv)
         options.notes << QStringLiteral("--csv-regional no cambia nada sin --csv");
     if (!options.host.knows && options.host.opens > 0)
         return QStringLiteral("trivanel-sim: --abre solo vale con el presentador que sabe");
+    if (auto message = checkLessonOptions(options, given))
+        return *message;
     for (std::int32_t doors : options.doors) {
         if (doors >= options.host.fewestDoors())
             continue;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "game/DoorGame.h"
+#include "sim/SwitchShare.h"
 
 #include <algorithm>
 #include <array>
@@ -100,9 +101,10 @@ bool anySpoils(const std::vector<ReportRow>& rows)
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
 {
     const auto n = static_cast<double>(tally.played);
-    const double p = Simulation::expectedRate(tally.strategy, doors, tally.host);
-    ReportRow row {
-        doors, tally.strategy, tally.played, tally.won, p, 0, 1, 0, tally.host, tally.spoiled};
+    const double p
+        = Simulation::expectedRate(tally.strategy, doors, tally.host, tally.switchPercent);
+    ReportRow row {doors, tally.strategy, tally.played, tally.won, p, 0, 1, 0, tally.host,
+        tally.spoiled, tally.switchPercent};
     if (tally.played == 0)
         return row;
     const double observed = static_cast<double>(tally.won) / n;
@@ -127,7 +129,7 @@ QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
     if (spoils)
         lines.front().insert(3, QStringLiteral("Estropeadas"));
     for (const ReportRow& row : rows) {
-        lines.push_back({QString::number(row.doors), strategyName(row.strategy),
+        lines.push_back({QString::number(row.doors), strategyLabel(row.strategy, row.switchPercent),
             QString::number(row.played), QString::number(row.won),
             QString::fromStdString(RateTextOf(row.won, row.played, sep)),
             percent(row.expected, decimals, separator),
@@ -186,7 +188,7 @@ QString csvText(const std::vector<ReportRow>& rows, const CsvFormat& format)
     for (const ReportRow& row : rows) {
         const double rate
             = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
-        QStringList fields {QString::number(row.doors), strategyName(row.strategy),
+        QStringList fields {QString::number(row.doors), strategyLabel(row.strategy, row.switchPercent),
             QString::number(row.played), QString::number(row.won), number(rate, 10),
             number(row.expected, 10), number(row.low, 10), number(row.high, 10),
             number(row.deviations, 4)};

@@ -23,6 +23,7 @@ struct ReportRow {
     double deviations;
     Simulation::Host host {};
     std::int64_t spoiled = 0;
+    std::int32_t switchPercent = 50;
 };
 
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally);

@@ -41,10 +41,10 @@ struct Streams {
     RandomGenerator player;
 };
 
-template <Strategy strategy> bool takesHostDoor(RandomGenerator& player)
+template <Strategy strategy> bool takesHostDoor(RandomGenerator& player, std::uint64_t stayBelow)
 {
     if constexpr (strategy == Strategy::random)
-        return (player.next() >> 63U) != 0;
+        return switchesOn(player.next(), stayBelow);
     else
         return strategy == Strategy::switchDoor;
 }
@@ -54,7 +54,7 @@ template <Strategy strategy> bool takesHostDoor(RandomGenerator& player)
 // of the strategies.
 template <bool doorDrawn, Strategy... strategies>
 void playSlice(Streams& streams, std::int32_t doors, std::int32_t fixedDoor, std::int64_t games,
-    std::int64_t* won)
+    std::uint64_t stayBelow, std::int64_t* won)
 {
     RandomGenerator dealer = streams.dealer;
     RandomGenerator player = streams.player;
@@ -63,7 +63,7 @@ void playSlice(Streams& streams, std::int32_t doors, std::int32_t fixedDoor, std
         const std::int32_t chosen = doorDrawn ? player.RandomBelow(doors) + 1 : fixedDoor;
         const TDoorGame::Deal deal = TDoorGame::DealFor(doors, chosen, dealer);
         std::size_t k = 0;
-        ((tally[k++] += deal.Wins(chosen, takesHostDoor<strategies>(player)) ? 1 : 0), ...);
+        ((tally[k++] += deal.Wins(chosen, takesHostDoor<strategies>(player, stayBelow)) ? 1 : 0), ...);
     }
     streams.dealer = dealer;
     streams.player = player;
@@ -77,7 +77,8 @@ ShareResult playShare(const Request& request, Progress& progress, std::uint64_t 
     std::int64_t first, std::int64_t count, const std::vector<std::int64_t>& marks)
 {
     constexpr std::size_t kinds = sizeof...(strategies);
-    Streams streams {RandomGenerator(shareSeed), RandomGenerator(mix(shareSeed ^ 0x5bd1e995U))};
+    Streams streams {RandomGenerator(shareSeed), RandomGenerator(playerSeedOf(shareSeed))};
+    const std::uint64_t stayBelow = stayBelowFor(request.switchPercent);
 
     ShareResult result;
     result.won.assign(kinds, 0);
@@ -89,8 +90,8 @@ ShareResult playShare(const Request& request, Progress& progress, std::uint64_t 
         std::int64_t end = std::min(count, played + (std::int64_t {1} << 16));
         if (mark != marks.end() && *mark - first <= end)
             end = *mark - first;
-        playSlice<doorDrawn, strategies...>(
-            streams, request.doors, request.chosenDoor, end - played, result.won.data());
+        playSlice<doorDrawn, strategies...>(streams, request.doors, request.chosenDoor,
+            end - played, stayBelow, result.won.data());
         progress.gamesDone.fetch_add(end - played, std::memory_order_relaxed);
         played = end;
         if (mark != marks.end() && *mark - first == played) {
@@ -137,7 +138,35 @@ SharePlayer sharePlayerFor(const Request& request)
 
 } // namespace
 
-double expectedRate(Strategy strategy, std::int32_t doors, const Host& host)
+std::uint64_t shareSeedOf(const Request& request, std::int64_t share)
+{
+    const std::uint64_t doorSeed
+        = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
+    return mix(doorSeed + static_cast<std::uint64_t>(share));
+}
+
+std::uint64_t stayBelowFor(std::int32_t switchPercent)
+{
+    // floor((100 - percent) 2^63 / 100), split so that nothing overflows 64 bits.
+    constexpr std::uint64_t whole = std::uint64_t {1} << 63U;
+    const auto stays = static_cast<std::uint64_t>(100 - switchPercent);
+    return stays * (whole / 100) + stays * (whole % 100) / 100;
+}
+
+namespace {
+
+// Keeping in 100 - percent of the games and switching in the rest; one in two is written as a
+// half sum, so that the fair coin's figures stay as they have always been printed.
+double mixed(double keep, double change, std::int32_t switchPercent)
+{
+    return switchPercent == 50 ? (keep + change) / 2
+                               : keep + (change - keep) * switchPercent / 100.0;
+}
+
+} // namespace
+
+double expectedRate(
+    Strategy strategy, std::int32_t doors, const Host& host, std::int32_t switchPercent)
 {
     if (!host.isTheGames()) {
         const double keep = host.knows ? TPartialHostGame::ExpectedKeepRate(doors, host.opens)
@@ -150,7 +179,7 @@ double expectedRate(Strategy strategy, std::int32_t doors, const Host& host)
         case Strategy::switchDoor:
             return change;
         case Strategy::random:
-            return (keep + change) / 2;
+            return mixed(keep, change, switchPercent);
         }
     }
     switch (strategy) {
@@ -159,7 +188,8 @@ double expectedRate(Strategy strategy, std::int32_t doors, const Host& host)
     case Strategy::switchDoor:
         return (doors - 1.0) / doors;
     case Strategy::random:
-        return 0.5;
+        // (1 + s(N-2))/N in one division, exact for a whole percentage s.
+        return (100.0 + switchPercent * (doors - 2.0)) / (100.0 * doors);
     }
     return 0;
 }
@@ -177,14 +207,12 @@ std::vector<Tally> run(const Request& request)
     std::atomic<std::int64_t> next {0};
     Progress unwatched;
     Progress& progress = request.progress != nullptr ? *request.progress : unwatched;
-    const std::uint64_t doorSeed
-        = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
     const SharePlayer play = request.host.isTheGames() ? sharePlayerFor(request) : playVariantShare;
 
     auto work = [&] {
         for (std::int64_t share = next++; share < shares && !progress.stop; share = next++) {
             const std::int64_t first = share * shareSize;
-            const std::uint64_t shareSeed = mix(doorSeed + static_cast<std::uint64_t>(share));
+            const std::uint64_t shareSeed = shareSeedOf(request, share);
             const std::int64_t count = std::min(shareSize, request.games - first);
             results[static_cast<std::size_t>(share)]
                 = play(request, progress, shareSeed, first, count, marks);
@@ -199,7 +227,7 @@ std::vector<Tally> run(const Request& request)
 
     std::vector<Tally> tallies;
     for (std::size_t k = 0; k < request.strategies.size(); ++k) {
-        Tally tally {request.strategies[k], 0, 0, {}, request.host};
+        Tally tally {request.strategies[k], 0, 0, {}, request.host, 0, request.switchPercent};
         // The running rate over the shares in order, as far as they were played through.
         std::size_t mark = 0;
         bool throughSoFar = true;

@@ -1,10 +1,14 @@
 // trivanel-sim: many games on the game's rules or a variant host's, the strategies side by side.
 #include "game/DoorGame.h"
 #include "sim/Chart.h"
+#include "sim/ClassOdds.h"
+#include "sim/GameRecord.h"
+#include "sim/OddsChart.h"
 #include "sim/Options.h"
 #include "sim/OutputFile.h"
 #include "sim/ProgressBar.h"
 #include "sim/Report.h"
+#include "sim/SwitchShare.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -84,8 +88,9 @@ bool sameFile(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+// The chart of the run, of the class's games, or of the repeated classes when odds are given.
 QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& panels,
-    std::uint64_t seed, const QString& interruption)
+    const ClassOdds* odds, std::uint64_t seed, const QString& interruption)
 {
     // The chart needs fonts, not a display; Qt's notes on its surroundings are no news here.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -97,18 +102,28 @@ QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& pane
     std::array<char, 13> name = {"trivanel-sim"};
     std::array<char*, 2> fixedArguments = {name.data(), nullptr};
     QGuiApplication application(noArguments, fixedArguments.data());
-    const ChartKind kind = options.chartKind.value_or(
-        options.doors.size() > maxConvergencePanels ? ChartKind::doors : ChartKind::convergence);
-    QString caption = QStringLiteral("%1 por número de puertas, semilla %2")
-                          .arg(gamesText(options.games))
-                          .arg(seed);
+    const ChartKind kind = options.chartKind.value_or(options.classGames() ? ChartKind::bars
+            : options.doors.size() > maxConvergencePanels                 ? ChartKind::doors
+                                                                          : ChartKind::convergence);
+    const bool svg = QFileInfo(options.chart).suffix().toLower() == u"svg";
+    if (odds != nullptr)
+        return oddsChart({kind, svg, options.chartSize,
+                             QStringLiteral("%1 clases de %2 con %3 puertas, semilla %4")
+                                 .arg(groupedNumber(odds->classes), gamesText(odds->games))
+                                 .arg(odds->doors)
+                                 .arg(seed),
+                             regionalSeparator()},
+            *odds);
+    QString caption = options.classGames()
+        ? QStringLiteral("Partidas de la clase con %1 puertas").arg(options.doors.front())
+        : QStringLiteral("%1 por número de puertas, semilla %2")
+              .arg(gamesText(options.games))
+              .arg(seed);
     if (!options.host.isTheGames())
         caption += QStringLiteral(", ") + hostCaption(options.host);
     if (!interruption.isEmpty())
         caption += QStringLiteral("; ") + interruption;
-    return chartImage({kind, QFileInfo(options.chart).suffix().toLower() == u"svg",
-                          options.chartSize, caption, regionalSeparator()},
-        panels);
+    return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, panels);
 }
 
 int runSimulator(int argc, char** argv)
@@ -143,11 +158,22 @@ int runSimulator(int argc, char** argv)
                       .arg(options.chart));
         return badInput;
     }
+    for (const auto& [option, name] :
+        {std::pair {"--csv", csvToFile ? options.csv : QString()}, {"--grafico", options.chart}}) {
+        if (!options.record.isEmpty() && !name.isEmpty() && sameFile(options.record, name)) {
+            err.print(QStringLiteral("trivanel-sim: --registro y %1 nombran el mismo archivo «%2»; "
+                                     "dé a cada uno el suyo\n")
+                          .arg(QLatin1String(option), name));
+            return badInput;
+        }
+    }
     OutputFile csvFile;
     OutputFile chartFile;
+    OutputFile recordFile;
     for (const auto& [option, name, file] :
         {std::tuple {"--csv", csvToFile ? options.csv : QString(), &csvFile},
-            std::tuple {"--grafico", options.chart, &chartFile}}) {
+            std::tuple {"--grafico", options.chart, &chartFile},
+            std::tuple {"--registro", options.record, &recordFile}}) {
         if (!name.isEmpty() && !file->open(name)) {
             err.print(QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3\n")
                           .arg(QLatin1String(option), name, file->error()));
@@ -166,15 +192,32 @@ int runSimulator(int argc, char** argv)
     stopOnSignals(progress);
     std::vector<ReportRow> rows;
     std::vector<ChartPanel> panels;
+    std::vector<RecordedGame> record;
+    std::optional<ClassOdds> odds;
     std::int64_t played = 0;
-    {
+    if (options.classGames()) {
+        const auto tallies = classTallies(options.classKeep, options.classSwitch);
+        for (const auto& tally : tallies)
+            rows.push_back(reportRow(options.doors.front(), tally));
+        panels.push_back({options.doors.front(), tallies});
+    } else if (options.oddsGames > 0) {
+        odds = classOdds({options.doors.front(), options.oddsGames, options.strategies,
+            options.chosenDoor, seed, 1, options.host, nullptr, options.switchPercent});
+    } else {
         ProgressBar bar(progress, options.games * static_cast<std::int64_t>(options.doors.size()));
         for (std::int32_t doors : options.doors) {
             if (progress.stop)
                 break;
-            auto tallies = Simulation::run({doors, options.games, options.strategies,
-                options.chosenDoor, seed, threads, options.host, &progress});
+            const Simulation::Request request {doors, options.games, options.strategies,
+                options.chosenDoor, seed, threads, options.host, &progress, options.switchPercent};
+            auto tallies = Simulation::run(request);
             played += tallies.front().played + tallies.front().spoiled;
+            if (!options.record.isEmpty()) {
+                // The games the run dealt, as far as it played.
+                auto first = recordGames(request,
+                    std::min(options.recordedGames, tallies.front().played + tallies.front().spoiled));
+                record.insert(record.end(), first.begin(), first.end());
+            }
             for (const auto& tally : tallies)
                 rows.push_back(reportRow(doors, tally));
             panels.push_back({doors, std::move(tallies)});
@@ -187,8 +230,18 @@ int runSimulator(int argc, char** argv)
     const QString separator = regionalSeparator();
     // With the CSV on standard output, nothing else goes there.
     Stream& tableStream = options.csv == u"-" ? err : out;
-    tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + hostSentence(options.host)
-        + tableText(rows, separator));
+    if (options.classGames()) {
+        tableStream.print(QStringLiteral("Partidas de la clase:\n") + tableText(rows, separator));
+        if (options.classKeep && options.classSwitch)
+            tableStream.print(fisherText(*options.classKeep, *options.classSwitch, separator));
+    } else if (odds) {
+        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + hostSentence(options.host)
+            + oddsText(*odds, separator));
+    } else {
+        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + hostSentence(options.host)
+            + switchShareSentence(options.switchPercent, options.doors, options.host, separator)
+            + tableText(rows, separator));
+    }
     if (signal != 0)
         tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played)));
 
@@ -199,9 +252,10 @@ int runSimulator(int argc, char** argv)
                       .arg(QLatin1String(option), name, why));
         status = badInput;
     };
+    const CsvFormat csvFormat
+        = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
     if (!options.csv.isEmpty()) {
-        QString csv
-            = csvText(rows, options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {});
+        QString csv = odds ? oddsCsv(*odds, csvFormat) : csvText(rows, csvFormat);
         if (signal != 0)
             csv += QStringLiteral("# ") + interruption + u'\n';
         if (options.csv == u"-")
@@ -209,8 +263,13 @@ int runSimulator(int argc, char** argv)
         else if (!csvFile.commit(csv.toUtf8()))
             failed("--csv", options.csv, csvFile.error());
     }
+    if (!options.record.isEmpty()
+        && !recordFile.commit(
+            recordCsv(record, options.host, options.switchPercent, csvFormat).toUtf8()))
+        failed("--registro", options.record, recordFile.error());
     if (!options.chart.isEmpty()) {
-        const QByteArray chart = drawChart(options, panels, seed, interruption);
+        const QByteArray chart
+            = drawChart(options, panels, odds ? &*odds : nullptr, seed, interruption);
         if (chart.isEmpty())
             failed("--grafico", options.chart, QStringLiteral("no se pudo dibujar"));
         else if (!chartFile.commit(chart))

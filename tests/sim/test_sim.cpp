@@ -485,7 +485,7 @@ private slots:
         QTest::newRow("a value for a switch")
             << QStringList {"--version=2"} << "--version no lleva valor";
         QTest::newRow("an unknown chart kind")
-            << QStringList {"--tipo-grafico", "barras"} << "--tipo-grafico «barras» no vale";
+            << QStringList {"--tipo-grafico", "tarta"} << "--tipo-grafico «tarta» no vale";
     }
 
     void badInputIsNamedAndLeavesNoFile()
