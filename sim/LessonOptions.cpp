@@ -1,5 +1,6 @@
 #include "sim/LessonOptions.h"
 
+#include "sim/BarChart.h"
 #include "sim/ExactOdds.h"
 #include "sim/GameRecord.h"
 
@@ -71,6 +72,11 @@ std::optional<QString> checkLessonOptions(Options& options, const QStringList& g
                                   "porcentaje de partidas en que cambia quien juega al azar");
         options.strategies = {Strategy::random};
     }
+    if (options.chartKind == ChartKind::bars && options.doors.size() > maxBarGroups)
+        return QStringLiteral("trivanel-sim: --tipo-grafico barras dibuja hasta %1 números de "
+                              "puertas, y --puertas nombra %2; para más, --tipo-grafico puertas")
+            .arg(maxBarGroups)
+            .arg(options.doors.size());
     if (options.classGames()) {
         if (options.doors.size() != 1)
             return QStringLiteral("trivanel-sim: las partidas de la clase se dan para un solo "
