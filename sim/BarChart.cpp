@@ -4,18 +4,11 @@
 #include "sim/SwitchShare.h"
 
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace {
-
-QFont fontOf(int pixels, bool bold = false)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(std::max(1, pixels));
-    font.setBold(bold);
-    return font;
-}
 
 QString percentText(double rate, const QString& separator)
 {
@@ -31,53 +24,63 @@ void paintBars(QPainter& p, const ChartRequest& request, const std::vector<Chart
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
 
     p.setPen(Qt::black);
-    p.setFont(fontOf(unit * 3 / 2, true));
-    p.drawText(QRect(0, unit / 3, size.width(), 2 * unit), Qt::AlignHCenter | Qt::AlignVCenter,
-        QStringLiteral("¿Quedarse o cambiar? Tasa de aciertos"));
-    p.setFont(fontOf(unit * 5 / 6));
+    const QString title = QStringLiteral("¿Quedarse o cambiar? Tasa de aciertos");
+    p.setFont(fittedFont(unit * 3 / 2, true, title, size.width() - unit));
+    p.drawText(
+        QRect(0, unit / 3, size.width(), 2 * unit), Qt::AlignHCenter | Qt::AlignVCenter, title);
+    p.setFont(fittedFont(unit * 5 / 6, false, request.caption, size.width() - unit));
     p.drawText(QRect(0, unit / 3 + 2 * unit, size.width(), unit + unit / 3),
         Qt::AlignHCenter | Qt::AlignVCenter, request.caption);
 
     // The legend: what the bar, the whisker and the dashes are.
     const int legendY = unit / 3 + 3 * unit + unit / 2;
-    const QFontMetrics small(fontOf(unit * 5 / 6));
     struct Item {
         int kind;
         QString text;
     };
     const std::vector<Item> items {{0, QStringLiteral("observada")},
         {1, QStringLiteral("intervalo del 95 %")}, {2, QStringLiteral("esperada")}};
-    int legendWidth = 0;
-    for (const Item& item : items)
-        legendWidth += 2 * unit + unit / 2 + small.horizontalAdvance(item.text) + 2 * unit;
+    // Its own unit, smaller than the chart's where the three items would not fit in a row.
+    const auto widthAt = [&](int lu) {
+        const QFontMetrics metrics(chartFont(lu * 5 / 6));
+        int width = 0;
+        for (const Item& item : items)
+            width += 2 * lu + lu / 2 + metrics.horizontalAdvance(item.text) + 2 * lu;
+        return width - 2 * lu;
+    };
+    int lu = unit;
+    while (lu > 4 && widthAt(lu) > size.width() - unit)
+        --lu;
+    const int legendWidth = widthAt(lu);
+    const QFontMetrics small(chartFont(lu * 5 / 6));
     int x = (size.width() - legendWidth) / 2;
     for (const Item& item : items) {
-        const QRect swatch(x, legendY, 2 * unit, unit);
+        const QRect swatch(x, legendY, 2 * lu, lu);
         if (item.kind == 0) {
-            p.fillRect(swatch.adjusted(unit / 2, 0, -unit / 2, 0), QColor(0x80, 0x80, 0x80));
+            p.fillRect(swatch.adjusted(lu / 2, 0, -lu / 2, 0), QColor(0x80, 0x80, 0x80));
         } else if (item.kind == 1) {
-            p.setPen(QPen(Qt::black, std::max(2, unit / 8)));
+            p.setPen(QPen(Qt::black, std::max(2, lu / 8)));
             p.drawLine(swatch.center().x(), swatch.top(), swatch.center().x(), swatch.bottom());
-            p.drawLine(swatch.center().x() - unit / 3, swatch.top(), swatch.center().x() + unit / 3,
+            p.drawLine(swatch.center().x() - lu / 3, swatch.top(), swatch.center().x() + lu / 3,
                 swatch.top());
-            p.drawLine(swatch.center().x() - unit / 3, swatch.bottom(),
-                swatch.center().x() + unit / 3, swatch.bottom());
+            p.drawLine(swatch.center().x() - lu / 3, swatch.bottom(), swatch.center().x() + lu / 3,
+                swatch.bottom());
         } else {
-            p.setPen(QPen(Qt::black, std::max(3, unit / 6), Qt::DashLine));
+            p.setPen(QPen(Qt::black, std::max(3, lu / 6), Qt::DashLine));
             p.drawLine(swatch.left(), swatch.center().y(), swatch.right(), swatch.center().y());
         }
         p.setPen(Qt::black);
-        p.setFont(fontOf(unit * 5 / 6));
-        p.drawText(QRect(x + 2 * unit + unit / 2, legendY - unit / 2, legendWidth, 2 * unit),
+        p.setFont(chartFont(lu * 5 / 6));
+        p.drawText(QRect(x + 2 * lu + lu / 2, legendY - lu / 2, legendWidth, 2 * lu),
             Qt::AlignLeft | Qt::AlignVCenter, item.text);
-        x += 2 * unit + unit / 2 + small.horizontalAdvance(item.text) + 2 * unit;
+        x += 2 * lu + lu / 2 + small.horizontalAdvance(item.text) + 2 * lu;
     }
 
     // Below the bars: the strategy, its tally, and the door count of the group.
     const QRect plot(5 * unit, legendY + 2 * unit, size.width() - 6 * unit,
-        size.height() - legendY - 2 * unit - 4 * unit);
+        size.height() - legendY - 2 * unit - 5 * unit);
     const auto yOf = [&](double rate) { return plot.bottom() - rate * plot.height(); };
-    p.setFont(fontOf(unit * 5 / 6));
+    p.setFont(chartFont(unit * 5 / 6));
     for (int percent = 0; percent <= 100; percent += plot.height() >= 10 * unit ? 10 : 25) {
         const double y = yOf(percent / 100.0);
         p.setPen(QPen(QColor(0xd0, 0xd0, 0xd0), 1));
@@ -117,24 +120,27 @@ void paintBars(QPainter& p, const ChartRequest& request, const std::vector<Chart
             p.drawLine(QPointF(centre - barWidth * 0.7, yOf(row.expected)),
                 QPointF(centre + barWidth * 0.7, yOf(row.expected)));
 
-            // The observed rate above the whisker; the expected one beside its dashes.
+            // The observed rate above the whisker; under the bar what it is, its tally and what
+            // was expected, where no neighbour's bar can cover it.
             p.setPen(Qt::black);
-            p.setFont(fontOf(unit, true));
+            const QString observed = percentText(rate, request.separator);
+            p.setFont(fittedFont(unit, true, observed, static_cast<int>(slot)));
             p.drawText(QRectF(centre - slot / 2, yOf(row.high) - 1.6 * unit, slot, 1.4 * unit),
-                Qt::AlignHCenter | Qt::AlignBottom, percentText(rate, request.separator));
-            p.setFont(fontOf(unit * 5 / 6));
-            p.drawText(QRectF(centre - slot / 2, plot.bottom() + unit / 4.0, slot, 1.2 * unit),
-                Qt::AlignHCenter | Qt::AlignTop,
-                strategyLabel(tally.strategy, tally.switchPercent));
-            p.drawText(QRectF(centre - slot / 2, plot.bottom() + 1.3 * unit, slot, 1.2 * unit),
-                Qt::AlignHCenter | Qt::AlignTop,
-                QStringLiteral("%1 de %2").arg(groupedNumber(tally.won), groupedNumber(tally.played)));
-            p.drawText(QRectF(centre + barWidth * 0.7 + unit / 4.0, yOf(row.expected) - unit,
-                           slot / 2, 2 * unit),
-                Qt::AlignLeft | Qt::AlignVCenter, percentText(row.expected, request.separator));
+                Qt::AlignHCenter | Qt::AlignBottom, observed);
+            const QStringList below {strategyLabel(tally.strategy, tally.switchPercent),
+                QStringLiteral("%1 de %2")
+                    .arg(groupedNumber(tally.won), groupedNumber(tally.played)),
+                QStringLiteral("esperada %1").arg(percentText(row.expected, request.separator))};
+            for (qsizetype line = 0; line < below.size(); ++line) {
+                p.setFont(fittedFont(unit * 5 / 6, false, below[line], static_cast<int>(slot)));
+                p.drawText(QRectF(centre - slot / 2,
+                               plot.bottom() + unit / 4.0 + static_cast<double>(line) * 1.05 * unit,
+                               slot, 1.2 * unit),
+                    Qt::AlignHCenter | Qt::AlignTop, below[line]);
+            }
         }
-        p.setFont(fontOf(unit * 5 / 6, true));
-        p.drawText(QRectF(left, plot.bottom() + 2.5 * unit, groupWidth * 0.8, 1.3 * unit),
+        p.setFont(chartFont(unit * 5 / 6, true));
+        p.drawText(QRectF(left, plot.bottom() + 3.5 * unit, groupWidth * 0.8, 1.3 * unit),
             Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("%1 puertas").arg(panel.doors));
     }
 }

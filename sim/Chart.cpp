@@ -183,7 +183,8 @@ private:
             rows.push_back({{convergence || !markers_ ? Swatch::solid : Swatch::marker,
                                 colourOf(strategy), name + QStringLiteral(", observada")},
                 {Swatch::dashed, expectedColourOf(strategy, convergence),
-                    name + QStringLiteral(", esperada ") + expectedFormula(strategy, host, switchPercent_)},
+                    name + QStringLiteral(", esperada ")
+                        + expectedFormula(strategy, host, switchPercent_)},
                 {Swatch::band, bandOf(strategy),
                     convergence ? QStringLiteral("banda del 95 % alrededor de lo esperado")
                                 : QStringLiteral("intervalo del 95 % de lo observado")}});
@@ -450,8 +451,8 @@ private:
             for (auto doors
                  = std::max(static_cast<std::int32_t>(std::ceil(low)), host.fewestDoors());
                  doors <= high; ++doors) {
-                const QPointF at(
-                    xOf(doors), yOf(plot, Simulation::expectedRate(strategy, doors, host, switchPercent_)));
+                const QPointF at(xOf(doors),
+                    yOf(plot, Simulation::expectedRate(strategy, doors, host, switchPercent_)));
                 if (expected.elementCount() == 0)
                     expected.moveTo(at);
                 else
@@ -478,6 +479,23 @@ private:
 };
 
 } // namespace
+
+QFont chartFont(int pixels, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, pixels));
+    font.setBold(bold);
+    return font;
+}
+
+QFont fittedFont(int pixels, bool bold, const QString& text, int width)
+{
+    QFont font = chartFont(pixels, bold);
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide > width && wide > 0)
+        font.setPixelSize(std::max(1, pixels * width / wide));
+    return font;
+}
 
 QColor strategyColour(Strategy strategy)
 {

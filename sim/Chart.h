@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QSize>
 #include <QString>
 
@@ -45,6 +46,10 @@ struct ChartRequest {
 // shows a dashed line as dashed nor keeps off the lines; the hand-drawn chart does all three in
 // less code than bending Qt Charts to it.
 QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>& panels);
+
+// The charts' face at this pixel size; fitted, no wider than width for text, smaller if need be.
+QFont chartFont(int pixels, bool bold = false);
+QFont fittedFont(int pixels, bool bold, const QString& text, int width);
 
 // A strategy's colour, the same in every chart.
 QColor strategyColour(Simulation::Strategy strategy);

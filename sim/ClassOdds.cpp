@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -79,8 +80,7 @@ ClassOdds classOdds(const Simulation::Request& request)
         one.logAtMost = logAtMost(one.logPoints);
         odds.strategies.push_back(std::move(one));
     }
-    odds.compared
-        = request.strategies == std::vector {Strategy::keep, Strategy::switchDoor};
+    odds.compared = request.strategies == std::vector {Strategy::keep, Strategy::switchDoor};
     if (odds.compared)
         odds.exact = compare(odds.strategies[1].logPoints, odds.strategies[0].logPoints);
 
@@ -90,8 +90,8 @@ ClassOdds classOdds(const Simulation::Request& request)
         for (std::size_t k = 0; k < kinds; ++k) {
             Simulation::Request one = request;
             one.strategies = {request.strategies[k]};
-            one.seed = classSeed(request.seed, c * static_cast<std::int64_t>(kinds)
-                    + static_cast<std::int64_t>(k));
+            one.seed = classSeed(
+                request.seed, c * static_cast<std::int64_t>(kinds) + static_cast<std::int64_t>(k));
             one.threads = 1;
             one.progress = nullptr;
             won.push_back(Simulation::run(one).front().won);
@@ -121,17 +121,25 @@ QString oddsText(const ClassOdds& odds, const QString& separator)
         lines.front() << name + QStringLiteral(" = k") << name + QStringLiteral(" ≤ k");
     }
     // Only the counts a class can see: the others are each less than half a hundredth of a
-    // percent, which the table would show as nothing.
-    QStringList left;
-    for (std::int32_t k = 0; k <= odds.games; ++k) {
-        const auto at = static_cast<std::size_t>(k);
-        bool seen = false;
-        for (const StrategyOdds& one : odds.strategies)
-            seen = seen || std::exp(one.logPoints[at]) >= 0.00005;
-        if (!seen) {
-            left << QString::number(k);
+    // percent, which the table would show as nothing. A large class's are shown every few wins,
+    // so that the table stays within a screen.
+    const auto visible = [&](std::int32_t k) {
+        return std::any_of(
+            odds.strategies.begin(), odds.strategies.end(), [&](const StrategyOdds& one) {
+                return std::exp(one.logPoints[static_cast<std::size_t>(k)]) >= 0.00005;
+            });
+    };
+    std::int32_t lowest = 0;
+    while (lowest < odds.games && !visible(lowest))
+        ++lowest;
+    std::int32_t highest = odds.games;
+    while (highest > lowest && !visible(highest))
+        --highest;
+    const std::int32_t step = std::max(1, (highest - lowest + 40) / 40);
+    for (std::int32_t k = lowest; k <= highest; ++k) {
+        if (k % step != 0 && k != lowest && k != highest)
             continue;
-        }
+        const auto at = static_cast<std::size_t>(k);
         lines.push_back({QString::number(k)});
         for (const StrategyOdds& one : odds.strategies)
             lines.back() << cellText(one.logPoints[at], separator)
@@ -149,12 +157,15 @@ QString oddsText(const ClassOdds& odds, const QString& separator)
             cells << line[c].rightJustified(widths[static_cast<std::size_t>(c)]);
         text += cells.join(QStringLiteral("  ")) + u'\n';
     }
-    if (!left.isEmpty())
-        text += QStringLiteral("Los demás k tienen cada uno menos de un 0") + separator
-            + QStringLiteral("005 %: ")
-            + (left.size() > 12 ? QStringLiteral("%1 en total").arg(left.size())
-                                : left.join(QStringLiteral(", ")))
-            + QStringLiteral(".\n");
+    if (step > 1)
+        text += QStringLiteral("De %1 en %2 aciertos; el CSV (--csv) los da todos.\n")
+                    .arg(step)
+                    .arg(step);
+    if (lowest > 0 || highest < odds.games)
+        text += QStringLiteral("Fuera de %1 a %2 aciertos, cada k tiene menos de un 0")
+                    .arg(lowest)
+                    .arg(highest)
+            + separator + QStringLiteral("005 %.\n");
     if (odds.compared) {
         text += QStringLiteral("Si una clase juega %1 quedándose y otra, %1 cambiando:\n")
                     .arg(gamesText(odds.games));
@@ -164,12 +175,13 @@ QString oddsText(const ClassOdds& odds, const QString& separator)
                     .arg(percentText(odds.exact.tied, separator));
         text += QStringLiteral("  cambiar gana más:                        %1\n")
                     .arg(percentText(odds.exact.more, separator));
-        text += QStringLiteral("En %1 parejas de clases simuladas, cambiar ganó menos en %2 (%3).\n")
-                    .arg(groupedNumber(odds.classes))
-                    .arg(odds.simulatedFewer)
-                    .arg(percentText(static_cast<double>(odds.simulatedFewer)
-                            / static_cast<double>(odds.classes),
-                        separator));
+        text
+            += QStringLiteral("En %1 parejas de clases simuladas, cambiar ganó menos en %2 (%3).\n")
+                   .arg(groupedNumber(odds.classes))
+                   .arg(odds.simulatedFewer)
+                   .arg(percentText(
+                       static_cast<double>(odds.simulatedFewer) / static_cast<double>(odds.classes),
+                       separator));
     }
     return text;
 }

@@ -47,8 +47,8 @@ std::vector<double> logAtMost(const std::vector<double>& logPoints)
     double running = none;
     for (double log : logPoints) {
         const double top = std::max(running, log);
-        running = top == none ? none
-                              : top + std::log(std::exp(running - top) + std::exp(log - top));
+        running
+            = top == none ? none : top + std::log(std::exp(running - top) + std::exp(log - top));
         cumulative.push_back(std::min(running, 0.0));
     }
     return cumulative;

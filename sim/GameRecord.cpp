@@ -37,9 +37,9 @@ std::vector<RecordedGame> recordTheGames(const Request& request, std::int64_t co
         const TDoorGame::Deal deal = TDoorGame::DealFor(request.doors, chosen, dealer);
         for (Strategy strategy : request.strategies) {
             const bool switched = takes(strategy, stayBelow, player);
-            games.push_back({game, request.doors, strategy, deal.carDoor, chosen, deal.hostDoor,
-                switched, deal.FinalDoor(chosen, switched), deal.Wins(chosen, switched), false,
-                {}});
+            games.push_back(
+                {game, request.doors, strategy, deal.carDoor, chosen, deal.hostDoor, switched,
+                    deal.FinalDoor(chosen, switched), deal.Wins(chosen, switched), false, {}});
         }
     }
     return games;
@@ -70,8 +70,8 @@ std::vector<RecordedGame> recordVariant(const Request& request, std::int64_t cou
             const bool switched = takes(strategy, stayBelow, player);
             Game& variant = variants[k];
             variant.HostDiscards(chosen);
-            RecordedGame row {game, request.doors, strategy, variant.CarDoor(), chosen, 0,
-                switched, 0, false, false, {}};
+            RecordedGame row {game, request.doors, strategy, variant.CarDoor(), chosen, 0, switched,
+                0, false, false, {}};
             if constexpr (std::is_same_v<Game, TPartialHostGame>) {
                 row.otherDoor = variant.SwitchDoor();
                 for (std::int32_t door = 1; door <= request.doors; ++door) {

@@ -6,8 +6,7 @@
 
 using Simulation::Strategy;
 
-std::optional<QString> readLessonOption(
-    const QString& name, const QString& value, Options& options)
+std::optional<QString> readLessonOption(const QString& name, const QString& value, Options& options)
 {
     if (name == u"--cambia") {
         QString number = value.trimmed();
@@ -52,8 +51,8 @@ std::optional<QString> readLessonOption(
 namespace {
 
 // The options that mean nothing where the games are not simulated.
-void noteUnused(Options& options, const QStringList& given, const QStringList& unused,
-    const QString& where)
+void noteUnused(
+    Options& options, const QStringList& given, const QStringList& unused, const QString& where)
 {
     for (const QString& option : unused) {
         if (given.contains(option))

@@ -10,13 +10,8 @@
 
 namespace {
 
-QFont fontOf(int pixels, bool bold = false)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(std::max(1, pixels));
-    font.setBold(bold);
-    return font;
-}
+// Past this many games a dot per count of wins would hide the line.
+constexpr std::int32_t maxDottedGames = 100;
 
 void paintOdds(QPainter& p, const ChartRequest& request, const ClassOdds& odds)
 {
@@ -25,45 +20,58 @@ void paintOdds(QPainter& p, const ChartRequest& request, const ClassOdds& odds)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     p.setPen(Qt::black);
-    p.setFont(fontOf(unit * 3 / 2, true));
-    p.drawText(QRect(0, unit / 3, size.width(), 2 * unit), Qt::AlignHCenter | Qt::AlignVCenter,
-        QStringLiteral("Tasa de aciertos de una clase: simulada y exacta"));
-    p.setFont(fontOf(unit * 5 / 6));
+    const QString title = QStringLiteral("Tasa de aciertos de una clase: simulada y exacta");
+    p.setFont(fittedFont(unit * 3 / 2, true, title, size.width() - unit));
+    p.drawText(
+        QRect(0, unit / 3, size.width(), 2 * unit), Qt::AlignHCenter | Qt::AlignVCenter, title);
+    p.setFont(fittedFont(unit * 5 / 6, false, request.caption, size.width() - unit));
     p.drawText(QRect(0, unit / 3 + 2 * unit, size.width(), unit + unit / 3),
         Qt::AlignHCenter | Qt::AlignVCenter, request.caption);
 
     // The legend, a row per strategy: the simulated classes' bars, then the exact chances.
     int y = unit / 3 + 3 * unit + unit / 2;
-    const QFontMetrics metrics(fontOf(unit * 5 / 6));
-    int column = 0;
-    for (const StrategyOdds& one : odds.strategies) {
-        const QString name = strategyLabel(one.strategy, odds.switchPercent);
-        column = std::max(column,
-            metrics.horizontalAdvance(
-                QStringLiteral("%1: %2 clases simuladas").arg(name).arg(odds.classes)));
-    }
+    // Its own unit, smaller than the chart's where a row would not fit.
+    const auto columnsAt = [&](int lu) {
+        const QFontMetrics metrics(chartFont(lu * 5 / 6));
+        std::pair<int, int> widths {0, 0};
+        for (const StrategyOdds& one : odds.strategies) {
+            const QString name = strategyLabel(one.strategy, odds.switchPercent);
+            widths.first = std::max(widths.first,
+                metrics.horizontalAdvance(
+                    QStringLiteral("%1: %2 clases simuladas").arg(name).arg(odds.classes)));
+            widths.second = std::max(widths.second,
+                metrics.horizontalAdvance(QStringLiteral("%1: exacta (binomial)").arg(name)));
+        }
+        return widths;
+    };
+    int lu = unit;
+    while (lu > 4 && 6 * unit + 9 * lu + columnsAt(lu).first + columnsAt(lu).second > size.width())
+        --lu;
+    const int column = columnsAt(lu).first;
     for (const StrategyOdds& one : odds.strategies) {
         const QColor colour = strategyColour(one.strategy);
         QColor fill = colour;
         fill.setAlpha(110);
         const QString name = strategyLabel(one.strategy, odds.switchPercent);
         int x = 6 * unit;
-        p.fillRect(QRect(x, y + unit / 6, 2 * unit, unit * 2 / 3), fill);
+        p.setFont(chartFont(lu * 5 / 6));
+        p.fillRect(QRect(x, y + lu / 6, 2 * lu, lu * 2 / 3), fill);
         p.setPen(Qt::black);
-        p.drawText(QRect(x + 2 * unit + unit / 2, y - unit / 3, column + unit, unit * 5 / 3),
+        p.drawText(QRect(x + 2 * lu + lu / 2, y - lu / 3, column + lu, lu * 5 / 3),
             Qt::AlignLeft | Qt::AlignVCenter,
             QStringLiteral("%1: %2 clases simuladas").arg(name).arg(odds.classes));
-        x += 2 * unit + unit / 2 + column + 2 * unit;
-        p.setPen(QPen(colour.darker(150), std::max(2, unit / 6)));
-        p.drawLine(x, y + unit / 2, x + 2 * unit, y + unit / 2);
-        p.setBrush(colour.darker(150));
-        p.drawEllipse(QPointF(x + unit, y + unit / 2.0), unit / 4.0, unit / 4.0);
-        p.setBrush(Qt::NoBrush);
+        x += 2 * lu + lu / 2 + column + 2 * lu;
+        p.setPen(QPen(colour.darker(150), std::max(2, lu / 6)));
+        p.drawLine(x, y + lu / 2, x + 2 * lu, y + lu / 2);
+        if (odds.games <= maxDottedGames) {
+            p.setBrush(colour.darker(150));
+            p.drawEllipse(QPointF(x + lu, y + lu / 2.0), lu / 4.0, lu / 4.0);
+            p.setBrush(Qt::NoBrush);
+        }
         p.setPen(Qt::black);
-        p.drawText(QRect(x + 2 * unit + unit / 2, y - unit / 3, size.width(), unit * 5 / 3),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            QStringLiteral("%1: exacta (binomial)").arg(name));
-        y += unit * 3 / 2;
+        p.drawText(QRect(x + 2 * lu + lu / 2, y - lu / 3, size.width(), lu * 5 / 3),
+            Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1: exacta (binomial)").arg(name));
+        y += lu * 3 / 2;
     }
 
     const QRect plot(6 * unit, y + unit, size.width() - 8 * unit, size.height() - y - 5 * unit);
@@ -87,7 +95,7 @@ void paintOdds(QPainter& p, const ChartRequest& request, const ClassOdds& odds)
     const auto xOf = [&](double rate) { return plot.left() + rate * plot.width(); };
     const auto yOf = [&](double share) { return plot.bottom() - share / top * plot.height(); };
 
-    p.setFont(fontOf(unit * 5 / 6));
+    p.setFont(chartFont(unit * 5 / 6));
     const int decimals = step * 100 >= 1 ? 0 : (step * 100 >= 0.1 ? 1 : 2);
     for (double share = 0; share <= top + step / 2; share += step) {
         p.setPen(QPen(QColor(0xd0, 0xd0, 0xd0), 1));
@@ -128,8 +136,8 @@ void paintOdds(QPainter& p, const ChartRequest& request, const ClassOdds& odds)
             const double share
                 = static_cast<double>(one.classesWith[k]) / static_cast<double>(odds.classes);
             const double x = xOf(static_cast<double>(k) / odds.games);
-            p.fillRect(QRectF(x - binWidth / 2, yOf(share), binWidth, plot.bottom() - yOf(share)),
-                fill);
+            p.fillRect(
+                QRectF(x - binWidth / 2, yOf(share), binWidth, plot.bottom() - yOf(share)), fill);
         }
     }
     // The exact chances over the bars, where they can be seen against them.
@@ -137,7 +145,8 @@ void paintOdds(QPainter& p, const ChartRequest& request, const ClassOdds& odds)
         const QColor colour = strategyColour(one.strategy).darker(150);
         QPainterPath line;
         for (std::size_t k = 0; k < one.logPoints.size(); ++k) {
-            const QPointF at(xOf(static_cast<double>(k) / odds.games), yOf(std::exp(one.logPoints[k])));
+            const QPointF at(
+                xOf(static_cast<double>(k) / odds.games), yOf(std::exp(one.logPoints[k])));
             if (k == 0)
                 line.moveTo(at);
             else
@@ -145,7 +154,7 @@ void paintOdds(QPainter& p, const ChartRequest& request, const ClassOdds& odds)
         }
         p.setPen(QPen(colour, std::max(2, unit / 6)));
         p.drawPath(line);
-        if (odds.games <= 100) {
+        if (odds.games <= maxDottedGames) {
             p.setBrush(colour);
             for (std::size_t k = 0; k < one.logPoints.size(); ++k)
                 p.drawEllipse(QPointF(xOf(static_cast<double>(k) / odds.games),

@@ -188,10 +188,10 @@ QString csvText(const std::vector<ReportRow>& rows, const CsvFormat& format)
     for (const ReportRow& row : rows) {
         const double rate
             = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
-        QStringList fields {QString::number(row.doors), strategyLabel(row.strategy, row.switchPercent),
-            QString::number(row.played), QString::number(row.won), number(rate, 10),
-            number(row.expected, 10), number(row.low, 10), number(row.high, 10),
-            number(row.deviations, 4)};
+        QStringList fields {QString::number(row.doors),
+            strategyLabel(row.strategy, row.switchPercent), QString::number(row.played),
+            QString::number(row.won), number(rate, 10), number(row.expected, 10),
+            number(row.low, 10), number(row.high, 10), number(row.deviations, 4)};
         if (spoils)
             fields.insert(3, QString::number(row.spoiled));
         text += fields.join(format.field) + u'\n';

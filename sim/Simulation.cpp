@@ -63,7 +63,8 @@ void playSlice(Streams& streams, std::int32_t doors, std::int32_t fixedDoor, std
         const std::int32_t chosen = doorDrawn ? player.RandomBelow(doors) + 1 : fixedDoor;
         const TDoorGame::Deal deal = TDoorGame::DealFor(doors, chosen, dealer);
         std::size_t k = 0;
-        ((tally[k++] += deal.Wins(chosen, takesHostDoor<strategies>(player, stayBelow)) ? 1 : 0), ...);
+        ((tally[k++] += deal.Wins(chosen, takesHostDoor<strategies>(player, stayBelow)) ? 1 : 0),
+            ...);
     }
     streams.dealer = dealer;
     streams.player = player;
@@ -90,8 +91,8 @@ ShareResult playShare(const Request& request, Progress& progress, std::uint64_t 
         std::int64_t end = std::min(count, played + (std::int64_t {1} << 16));
         if (mark != marks.end() && *mark - first <= end)
             end = *mark - first;
-        playSlice<doorDrawn, strategies...>(streams, request.doors, request.chosenDoor,
-            end - played, stayBelow, result.won.data());
+        playSlice<doorDrawn, strategies...>(
+            streams, request.doors, request.chosenDoor, end - played, stayBelow, result.won.data());
         progress.gamesDone.fetch_add(end - played, std::memory_order_relaxed);
         played = end;
         if (mark != marks.end() && *mark - first == played) {

@@ -35,9 +35,8 @@ QString mixedFormula(std::int32_t switchPercent, const Simulation::Host& host)
 {
     if (!host.knows)
         return QStringLiteral("1/2");
-    const QString change = host.opens == 0
-        ? QStringLiteral("(N-1)/N")
-        : QStringLiteral("(N-1)/(N(N-%1))").arg(host.opens + 1);
+    const QString change = host.opens == 0 ? QStringLiteral("(N-1)/N")
+                                           : QStringLiteral("(N-1)/(N(N-%1))").arg(host.opens + 1);
     if (switchPercent == 50)
         return host.opens == 0 ? QStringLiteral("1/2") : QStringLiteral("(1/N + %1)/2").arg(change);
     return QStringLiteral("%1 % de 1/N + %2 % de %3")
@@ -70,5 +69,7 @@ QString switchShareSentence(std::int32_t switchPercent, const std::vector<std::i
         return text + u' ' + exact.front() + QStringLiteral(".\n");
     for (const QString& line : exact)
         text += QStringLiteral("\n  ") + line;
-    return text + (doors.size() > static_cast<std::size_t>(exact.size()) ? QStringLiteral("\n  …\n") : QStringLiteral("\n"));
+    return text
+        + (doors.size() > static_cast<std::size_t>(exact.size()) ? QStringLiteral("\n  …\n")
+                                                                 : QStringLiteral("\n"));
 }

@@ -103,8 +103,8 @@ QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& pane
     std::array<char*, 2> fixedArguments = {name.data(), nullptr};
     QGuiApplication application(noArguments, fixedArguments.data());
     const ChartKind kind = options.chartKind.value_or(options.classGames() ? ChartKind::bars
-            : options.doors.size() > maxConvergencePanels                 ? ChartKind::doors
-                                                                          : ChartKind::convergence);
+            : options.doors.size() > maxConvergencePanels                  ? ChartKind::doors
+                                                          : ChartKind::convergence);
     const bool svg = QFileInfo(options.chart).suffix().toLower() == u"svg";
     if (odds != nullptr)
         return oddsChart({kind, svg, options.chartSize,
@@ -215,7 +215,8 @@ int runSimulator(int argc, char** argv)
             if (!options.record.isEmpty()) {
                 // The games the run dealt, as far as it played.
                 auto first = recordGames(request,
-                    std::min(options.recordedGames, tallies.front().played + tallies.front().spoiled));
+                    std::min(
+                        options.recordedGames, tallies.front().played + tallies.front().spoiled));
                 record.insert(record.end(), first.begin(), first.end());
             }
             for (const auto& tally : tallies)
@@ -252,8 +253,7 @@ int runSimulator(int argc, char** argv)
                       .arg(QLatin1String(option), name, why));
         status = badInput;
     };
-    const CsvFormat csvFormat
-        = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
+    const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
     if (!options.csv.isEmpty()) {
         QString csv = odds ? oddsCsv(*odds, csvFormat) : csvText(rows, csvFormat);
         if (signal != 0)

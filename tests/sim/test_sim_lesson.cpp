@@ -67,7 +67,8 @@ private slots:
             asked.push_back(static_cast<Strategy>(strategy));
         const Host host {knows, opens};
         const std::int64_t recorded = 5000;
-        Simulation::Request request {doors, recorded, asked, chosen, 2026, 2, host, nullptr, percent};
+        Simulation::Request request {
+            doors, recorded, asked, chosen, 2026, 2, host, nullptr, percent};
         const auto games = recordGames(request, recorded);
         QCOMPARE(games.size(), static_cast<std::size_t>(recorded) * asked.size());
 
@@ -128,7 +129,8 @@ private slots:
         QCOMPARE(run.status, 0);
         QFile file(folder.filePath(QStringLiteral("r.csv")));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines
+            = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.front(), "partida,puertas,estrategia,coche,elegida,otra,cambia,final,gana");
         QCOMPARE(lines.size(), 1 + 2 * 300);
         std::map<QString, qint64> wins;
@@ -162,8 +164,8 @@ private slots:
     {
         QFETCH(int, percent);
         QFETCH(int, same);
-        const auto coin = Simulation::run(
-            {7, 200000, {Strategy::random}, 3, 11, 2, {}, nullptr, percent});
+        const auto coin
+            = Simulation::run({7, 200000, {Strategy::random}, 3, 11, 2, {}, nullptr, percent});
         const auto plain = Simulation::run({7, 200000, {static_cast<Strategy>(same)}, 3, 11, 2});
         QCOMPARE(coin.front().won, plain.front().won);
     }
@@ -188,8 +190,8 @@ private slots:
         QFETCH(int, percent);
         QFETCH(double, expected);
         const Host host {true, opens};
-        QVERIFY(near(Simulation::expectedRate(Strategy::random, doors, host, percent), expected,
-            1e-15));
+        QVERIFY(near(
+            Simulation::expectedRate(Strategy::random, doors, host, percent), expected, 1e-15));
         const auto tally = Simulation::run(
             {doors, 400000, {Strategy::random}, 0, 2026, 2, host, nullptr, percent})
                                .front();
@@ -240,9 +242,9 @@ private slots:
         QTest::newRow("3 of 10 against 7 of 10")
             << qint64 {3} << qint64 {10} << qint64 {7} << qint64 {10} << 0.17889540799757517
             << 0.08944770399878758;
-        QTest::newRow("a class of 30 each") << qint64 {10} << qint64 {30} << qint64 {20}
-                                            << qint64 {30} << 0.019383188261789967
-                                            << 0.009691594130894984;
+        QTest::newRow("a class of 30 each")
+            << qint64 {10} << qint64 {30} << qint64 {20} << qint64 {30} << 0.019383188261789967
+            << 0.009691594130894984;
         QTest::newRow("all or nothing") << qint64 {0} << qint64 {5} << qint64 {5} << qint64 {5}
                                         << 0.007936507936507936 << 0.003968253968253968;
         QTest::newRow("a tie") << qint64 {12} << qint64 {30} << qint64 {12} << qint64 {30} << 1.0
@@ -276,16 +278,16 @@ private slots:
                 const double p = std::exp(one.logPoints[k]);
                 const double expected = p * static_cast<double>(odds.classes);
                 const double spread = std::sqrt(expected * (1 - p));
-                QVERIFY2(std::abs(static_cast<double>(one.classesWith[k]) - expected)
-                        <= 5 * spread + 1,
+                QVERIFY2(
+                    std::abs(static_cast<double>(one.classesWith[k]) - expected) <= 5 * spread + 1,
                     qPrintable(QStringLiteral("%1 wins: %2").arg(k).arg(one.classesWith[k])));
                 total += one.classesWith[k];
             }
             QCOMPARE(total, odds.classes);
         }
         const double fewer = odds.exact.fewer * static_cast<double>(odds.classes);
-        QVERIFY(std::abs(static_cast<double>(odds.simulatedFewer) - fewer)
-            <= 5 * std::sqrt(fewer) + 1);
+        QVERIFY(
+            std::abs(static_cast<double>(odds.simulatedFewer) - fewer) <= 5 * std::sqrt(fewer) + 1);
     }
 
     // The class's tallies give the table of simulated games, the exact test under it, a chart.
@@ -337,9 +339,8 @@ private slots:
                                                  "(90) no pueden pasar de las partidas (80)";
         QTest::newRow("a tally of another shape")
             << QStringList {"--clase-cambiar", "112"} << "--clase-cambiar «112» no vale";
-        QTest::newRow("the class at two door counts")
-            << QStringList {"--clase-quedarse", "1/3", "--puertas", "3,4"}
-            << "las partidas de la clase se dan para un solo número de puertas";
+        QTest::newRow("the class at two door counts") << QStringList {"--clase-quedarse", "1/3",
+            "--puertas", "3,4"} << "las partidas de la clase se dan para un solo número de puertas";
         QTest::newRow("the class with another host")
             << QStringList {"--clase-quedarse", "1/3", "--presentador", "no-sabe"}
             << "las partidas de la clase se juegan en la ventana del juego";
@@ -348,20 +349,16 @@ private slots:
             << "de las partidas de la clase solo se conocen los totales";
         QTest::newRow("a share over 100")
             << QStringList {"--cambia", "120"} << "--cambia «120» no vale";
-        QTest::newRow("a share with both strategies")
-            << QStringList {"--cambia", "30", "--estrategia", "ambas"}
-            << "--cambia solo vale con --estrategia azar";
+        QTest::newRow("a share with both strategies") << QStringList {"--cambia", "30",
+            "--estrategia", "ambas"} << "--cambia solo vale con --estrategia azar";
         QTest::newRow("odds of too big a class")
             << QStringList {"--probabilidades", "1001"} << "--probabilidades «1001» no vale";
-        QTest::newRow("odds with spoiled games")
-            << QStringList {"--probabilidades", "30", "--presentador", "no-sabe"}
-            << "--probabilidades no vale con --presentador no-sabe";
-        QTest::newRow("a record of too many games")
-            << QStringList {"--registro", "r.csv", "--registro-partidas", "1000001"}
-            << "--registro-partidas «1000001» no vale";
-        QTest::newRow("the record over the table")
-            << QStringList {"--registro", "t.csv", "--csv", "./t.csv"}
-            << "--registro y --csv nombran el mismo archivo «./t.csv»";
+        QTest::newRow("odds with spoiled games") << QStringList {"--probabilidades", "30",
+            "--presentador", "no-sabe"} << "--probabilidades no vale con --presentador no-sabe";
+        QTest::newRow("a record of too many games") << QStringList {"--registro", "r.csv",
+            "--registro-partidas", "1000001"} << "--registro-partidas «1000001» no vale";
+        QTest::newRow("the record over the table") << QStringList {"--registro", "t.csv", "--csv",
+            "./t.csv"} << "--registro y --csv nombran el mismo archivo «./t.csv»";
         QTest::newRow("bars for too many door counts")
             << QStringList {"--puertas", "2-8", "--tipo-grafico", "barras", "--grafico", "b.png"}
             << "--tipo-grafico barras dibuja hasta 6 números de puertas";
