@@ -32,7 +32,9 @@ std::vector<double> logBinomial(std::int32_t games, double p)
 
 double logSum(const std::vector<double>& logs)
 {
-    const double top = logs.empty() ? none : *std::max_element(logs.begin(), logs.end());
+    if (logs.empty())
+        return none;
+    const double top = *std::max_element(logs.begin(), logs.end());
     if (top == none)
         return none;
     double sum = 0;

@@ -97,7 +97,9 @@ void paintOdds(QPainter& p, const ChartRequest& request, const ClassOdds& odds)
 
     p.setFont(chartFont(unit * 5 / 6));
     const int decimals = step * 100 >= 1 ? 0 : (step * 100 >= 0.1 ? 1 : 2);
-    for (double share = 0; share <= top + step / 2; share += step) {
+    const auto steps = static_cast<int>(std::lround(top / step));
+    for (int i = 0; i <= steps; ++i) {
+        const double share = i * step;
         p.setPen(QPen(QColor(0xd0, 0xd0, 0xd0), 1));
         p.drawLine(QPointF(plot.left(), yOf(share)), QPointF(plot.right(), yOf(share)));
         p.setPen(Qt::black);
