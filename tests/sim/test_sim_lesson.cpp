@@ -21,6 +21,25 @@ namespace {
 
 const std::vector<Strategy> both {Strategy::keep, Strategy::switchDoor};
 
+// The rows of a CSV file as column name to field, whatever the order of its columns.
+std::vector<std::map<QString, QString>> csvRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    std::vector<std::map<QString, QString>> rows;
+    const QStringList header = lines.value(0).split(u',');
+    for (const QString& line : lines.mid(1)) {
+        const QStringList fields = line.split(u',');
+        std::map<QString, QString> row;
+        for (qsizetype c = 0; c < header.size() && c < fields.size(); ++c)
+            row[header[c]] = fields[c];
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 bool near(double a, double b, double relative)
 {
     return std::abs(a - b) <= relative * std::max(std::abs(a), std::abs(b));
@@ -124,7 +143,7 @@ private slots:
     {
         QTemporaryDir folder;
         const Run run = simulator({"--partidas", "300", "--semilla", "5", "--registro", "r.csv",
-                                      "--registro-partidas", "300"},
+                                      "--registro-partidas", "300", "--csv", "t.csv"},
             folder.path());
         QCOMPARE(run.status, 0);
         QFile file(folder.filePath(QStringLiteral("r.csv")));
@@ -144,10 +163,10 @@ private slots:
             }
             wins[fields[2]] += fields[8].toLongLong();
         }
-        for (const QString& row : run.out.split(u'\n').mid(2, 2)) {
-            const QStringList shown = row.split(u' ', Qt::SkipEmptyParts);
-            QCOMPARE(wins[shown[1]], shown[3].toLongLong());
-        }
+        const auto table = csvRows(folder.filePath(QStringLiteral("t.csv")));
+        QCOMPARE(table.size(), std::size_t {2});
+        for (const auto& row : table)
+            QCOMPARE(wins[row.at("estrategia")], row.at("aciertos").toLongLong());
     }
 
     // With the door fixed the coin is the player's only draw: never switching is keeping and
@@ -294,17 +313,23 @@ private slots:
     void classTalliesGiveTheTableAndTheTest()
     {
         QTemporaryDir folder;
-        const Run run = simulator({"--clase-quedarse", "27/80", "--clase-cambiar", "112 de 170",
-                                      "--grafico", "c.png", "--tamano", "1280x720"},
-            folder.path());
+        const Run run
+            = simulator({"--clase-quedarse", "27/80", "--clase-cambiar", "112 de 170", "--grafico",
+                            "c.png", "--tamano", "1280x720", "--csv", "t.csv"},
+                folder.path());
         QCOMPARE(run.status, 0);
         QCOMPARE(run.err, QString());
-        const QStringList lines = run.out.split(u'\n');
-        QCOMPARE(lines[0], "Partidas de la clase:");
-        QVERIFY2(lines[2].startsWith("      3  quedarse          80        27         33.75 %   "
-                                     "33.33 %  24.35 % a 44.64 %"),
-            qPrintable(lines[2]));
-        QVERIFY(lines[3].startsWith("      3  cambiar          170       112         65.88 %"));
+        QVERIFY(run.out.startsWith("Partidas de la clase:\n"));
+        const auto table = csvRows(folder.filePath(QStringLiteral("t.csv")));
+        QCOMPARE(table.size(), std::size_t {2});
+        const std::map<QString, QString> keep {{"puertas", "3"}, {"estrategia", "quedarse"},
+            {"partidas", "80"}, {"aciertos", "27"}, {"esperada", "0.3333333333"},
+            {"ic95_inferior", "0.2434561261"}, {"ic95_superior", "0.4464347660"}};
+        for (const auto& [column, value] : keep)
+            QCOMPARE(table[0].at(column), value);
+        QCOMPARE(table[1].at("estrategia"), "cambiar");
+        QCOMPARE(table[1].at("aciertos"), "112");
+        QCOMPARE(table[1].at("partidas"), "170");
         QVERIFY2(run.out.contains("dados los 139 aciertos de las 250 partidas")
                 && run.out.contains("tan desigual como este o más: 2.7·10⁻⁴ %"),
             qPrintable(run.out));
