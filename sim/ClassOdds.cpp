@@ -36,12 +36,15 @@ QString percentText(double chance, const QString& separator)
     return QString::number(chance * 100, 'f', 2).replace(u'.', separator) + QStringLiteral(" %");
 }
 
-// A cell of the table: a percentage, "<0,01 %" for what rounds to nothing without being nothing.
+// A cell of the table: a percentage; "<0,01 %" and ">99,99 %" for what would round to nothing
+// or to certainty without being either.
 QString cellText(double logChance, const QString& separator)
 {
     const double chance = std::exp(logChance);
     if (chance > 0 && chance < 0.00005)
         return QStringLiteral("<0") + separator + QStringLiteral("01 %");
+    if (chance < 1 && chance >= 0.99995)
+        return QStringLiteral(">99") + separator + QStringLiteral("99 %");
     return percentText(chance, separator);
 }
 
