@@ -16,11 +16,11 @@ template <class Ops> struct Generator {
     using V = typename Ops::V;
     V s0, s1, s2, s3;
 
-    static Generator loaded(const std::uint64_t (&words)[4][most])
+    static Generator loaded(const Words& words)
     {
         return {Ops::load(words[0]), Ops::load(words[1]), Ops::load(words[2]), Ops::load(words[3])};
     }
-    void storeTo(std::uint64_t (&words)[4][most]) const
+    void storeTo(Words& words) const
     {
         Ops::store(words[0], s0);
         Ops::store(words[1], s1);
@@ -70,11 +70,11 @@ template <int width> std::int64_t fewestRemaining(const Block& block)
 }
 
 // The tallies of a lane, kept in registers between the steps.
-template <class Ops> struct Counts {
+template <class Ops> struct Tallies {
     using V = typename Ops::V;
     V remaining, games, spoiled, keepWins, switchWins, coinWins0, coinWins1;
 
-    static Counts loaded(const Block& b)
+    static Tallies loaded(const Block& b)
     {
         return {Ops::load(b.remaining), Ops::load(b.games), Ops::load(b.spoiled),
             Ops::load(b.keepWins), Ops::load(b.switchWins), Ops::load(b.coinWins[0]),
@@ -107,7 +107,7 @@ template <class Ops, bool doorDrawn, int coins> void playGameRules(Block& block,
         Generator<Ops> player = Generator<Ops>::loaded(block.player);
         V chosen = Ops::load(block.chosen);
         M carNamed = Ops::maskOf(Ops::load(block.carNamed));
-        Counts<Ops> counts = Counts<Ops>::loaded(block);
+        Tallies<Ops> counts = Tallies<Ops>::loaded(block);
         for (; steps > 0; --steps) {
             Generator<Ops> nextDealer = dealer;
             const Draw<Ops> door = Draw<Ops>::of(nextDealer.next(), doors);
@@ -138,7 +138,7 @@ template <class Ops, bool doorDrawn, int coins> void playGameRules(Block& block,
                 player = Generator<Ops>::loaded(block.player);
                 chosen = Ops::load(block.chosen);
                 carNamed = Ops::maskOf(Ops::load(block.carNamed));
-                counts = Counts<Ops>::loaded(block);
+                counts = Tallies<Ops>::loaded(block);
                 continue;
             }
             dealer = nextDealer;
@@ -179,7 +179,7 @@ template <class Ops, bool doorDrawn, int coins> void playUninformed(Block& block
         Generator<Ops> dealer = Generator<Ops>::loaded(block.dealer);
         Generator<Ops> player = Generator<Ops>::loaded(block.player);
         const V fixedDoor = Ops::load(block.chosen);
-        Counts<Ops> counts = Counts<Ops>::loaded(block);
+        Tallies<Ops> counts = Tallies<Ops>::loaded(block);
         for (; steps > 0; --steps) {
             Generator<Ops> nextPlayer = player;
             M suspect {};
@@ -207,7 +207,7 @@ template <class Ops, bool doorDrawn, int coins> void playUninformed(Block& block
                 job.fallback(block, job);
                 dealer = Generator<Ops>::loaded(block.dealer);
                 player = Generator<Ops>::loaded(block.player);
-                counts = Counts<Ops>::loaded(block);
+                counts = Tallies<Ops>::loaded(block);
                 continue;
             }
             // The player's door is skipped: draws from it on move one door up.

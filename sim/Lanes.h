@@ -10,19 +10,27 @@ namespace Simulation::Lanes {
 
 constexpr int most = 8;
 
+// Plain arrays, not std::array: the files built for one instruction set must instantiate no
+// inline function that the rest of the program could link to, as std::array's members are.
+// NOLINTBEGIN(modernize-avoid-c-arrays)
+using Words = std::uint64_t[4][most]; // a generator's four words, a row each
+using Row = std::uint64_t[most];
+using Counts = std::int64_t[most];
+// NOLINTEND(modernize-avoid-c-arrays)
+
 // Every lane's streams, game in progress and counts, a row per field.
 struct Block {
-    std::uint64_t dealer[4][most];
-    std::uint64_t player[4][most];
-    std::uint64_t chosen[most]; // counted from 0
-    std::uint64_t carNamed[most]; // the game's rules: 1 while the host draws past the car's door
+    Words dealer;
+    Words player;
+    Row chosen; // counted from 0
+    Row carNamed; // the game's rules: 1 while the host draws past the car's door
     // Games still to play before the lane stops; a kernel returns when one lane has none left.
-    std::int64_t remaining[most];
-    std::int64_t games[most];
-    std::int64_t spoiled[most];
-    std::int64_t keepWins[most];
-    std::int64_t switchWins[most]; // the uninformed host only: the game's is games - keepWins
-    std::int64_t coinWins[2][most]; // per player who tosses a coin, in the order of strategies
+    Counts remaining;
+    Counts games;
+    Counts spoiled;
+    Counts keepWins;
+    Counts switchWins; // the uninformed host only: the game's is games - keepWins
+    Counts coinWins[2]; // NOLINT(modernize-avoid-c-arrays): per player tossing a coin, in order
 };
 
 struct Job;

@@ -55,13 +55,13 @@ Kernel kernelOf(LaneSet set)
     }
 }
 
-std::array<std::uint64_t, 4> wordsOf(const std::uint64_t (&words)[4][Lanes::most], int lane)
+std::array<std::uint64_t, 4> wordsOf(const Lanes::Words& words, int lane)
 {
     const auto i = static_cast<std::size_t>(lane);
     return {words[0][i], words[1][i], words[2][i], words[3][i]};
 }
 
-void putWords(std::uint64_t (&words)[4][Lanes::most], int lane, const RandomGenerator& generator)
+void putWords(Lanes::Words& words, int lane, const RandomGenerator& generator)
 {
     const auto i = static_cast<std::size_t>(lane);
     for (std::size_t w = 0; w < 4; ++w)
