@@ -190,10 +190,14 @@ Wins tunedFor(const Row& row)
     return {};
 }
 
-Simulation::Request requestFor(const Row& row, int threads)
+Simulation::Request requestFor(const Row& row, int threads, std::int64_t played = games)
 {
-    return {row.doors, games, strategiesOf(row.settled), row.doorDrawn ? 0 : 1, seed, threads};
+    return {row.doors, played, strategiesOf(row.settled), row.doorDrawn ? 0 : 1, seed, threads};
 }
+
+// Runs of two threads take a few milliseconds at this speed: longer ones, so that a thread
+// scheduled late on the busy machine weighs less.
+constexpr std::int64_t threadGames = 8 * games;
 
 // The generator alone, once per game of a row.
 double floorSeconds()
@@ -307,18 +311,22 @@ int main(int argc, char** argv)
         worstScalarAt3, worstTuned, load().c_str());
 
     const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    std::printf(
-        "two threads against one (games/s), %d cores; load before: %s\n", cores, load().c_str());
+    std::printf("two threads against one (games/s), %lld games a run, %d cores; load before: %s\n",
+        static_cast<long long>(threadGames), cores, load().c_str());
     std::printf("%-6s %-9s %-6s %12s\n", "doors", "strategy", "door", "2 th/1 th");
     for (std::int32_t doors : {3, 20, 999}) {
         for (const Row row :
             {Row {doors, Settled::switchDoor, false}, Row {doors, Settled::both, true}}) {
             std::vector<double> ratio;
             for (int round = 0; round < rounds; ++round) {
-                const double one1 = secondsOf([&] { Simulation::run(requestFor(row, 1)); });
-                const double two1 = secondsOf([&] { Simulation::run(requestFor(row, 2)); });
-                const double two2 = secondsOf([&] { Simulation::run(requestFor(row, 2)); });
-                const double one2 = secondsOf([&] { Simulation::run(requestFor(row, 1)); });
+                const double one1
+                    = secondsOf([&] { Simulation::run(requestFor(row, 1, threadGames)); });
+                const double two1
+                    = secondsOf([&] { Simulation::run(requestFor(row, 2, threadGames)); });
+                const double two2
+                    = secondsOf([&] { Simulation::run(requestFor(row, 2, threadGames)); });
+                const double one2
+                    = secondsOf([&] { Simulation::run(requestFor(row, 1, threadGames)); });
                 ratio.push_back((one1 + one2) / (two1 + two2));
             }
             std::printf("%-6d %-9s %-6s %12.2f\n", row.doors, names[static_cast<int>(row.settled)],

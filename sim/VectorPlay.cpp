@@ -183,7 +183,13 @@ std::int64_t sharesAtOnce(const Request& request, std::int64_t shares)
 {
     if (request.host.knows && !request.host.isTheGames())
         return 1;
-    const std::int64_t width = kernelOf(lanesInUse()).width;
+    const LaneSet set = lanesInUse();
+    // Two lanes that draw the player's door too are no faster than the scalar loop from 5 doors
+    // on (an AMD EPYC on SSE2 alone: 5.2 ns a game both ways at 5 doors, 4.1 against 3.1 at 20).
+    if (set == LaneSet::sse2 && request.host.isTheGames() && request.chosenDoor == 0
+        && request.doors > 4)
+        return 1;
+    const std::int64_t width = kernelOf(set).width;
     const std::int64_t threads = std::max(1, request.threads);
     const std::int64_t rounds = (shares + threads * width - 1) / (threads * width);
     return std::max<std::int64_t>(1, (shares + threads * rounds - 1) / (threads * rounds));
