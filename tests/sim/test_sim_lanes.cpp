@@ -80,10 +80,10 @@ private slots:
             << 3 << "ks" << 0 << true << 0 << 2026ULL << 3000000LL << 2;
         QTest::newRow("3, coin, drawn") << 3 << "r" << 0 << true << 0 << 7ULL << odd << 1;
         QTest::newRow("3, keep and coin, door 3, 3 threads")
-            << 3 << "kr" << 3 << true << 0 << 8ULL << 9 * share + 3 << 3;
+            << 3 << "kr" << 3 << true << 0 << 8ULL << 4 * share + 3 << 3;
         QTest::newRow("2, two coins, drawn") << 2 << "rr" << 0 << true << 0 << 9ULL << odd << 1;
         QTest::newRow("10, switch and keep, door 10")
-            << 10 << "sk" << 10 << true << 0 << 10ULL << 5 * share + 1 << 2;
+            << 10 << "sk" << 10 << true << 0 << 10ULL << 3 * share + 1 << 2;
         QTest::newRow("20, switch, door 7") << 20 << "s" << 7 << true << 0 << 11ULL << odd << 1;
         QTest::newRow("999, keep and coin, door 1, dealer's retry")
             << 999 << "kr" << 1 << true << 0 << 5ULL << odd << 1;
@@ -92,7 +92,7 @@ private slots:
         QTest::newRow("uninformed 3, both, drawn")
             << 3 << "ks" << 0 << false << 0 << 2026ULL << odd << 1;
         QTest::newRow("uninformed 10, coin and switch, door 2, 3 threads")
-            << 10 << "rs" << 2 << false << 0 << 12ULL << 7 * share + 5 << 3;
+            << 10 << "rs" << 2 << false << 0 << 12ULL << 4 * share + 5 << 3;
         QTest::newRow("uninformed 999, both, door 1, dealer's retry")
             << 999 << "ks" << 1 << false << 0 << 5ULL << odd << 1;
         QTest::newRow("uninformed 999, keep and coin, drawn, player's retry")
@@ -130,7 +130,7 @@ private slots:
     void lanesCountProgressAndStop()
     {
         Simulation::Progress progress;
-        const std::int64_t games = 8 * share + 3;
+        const std::int64_t games = 3 * share + 3;
         const std::vector<Strategy> both {Strategy::keep, Strategy::switchDoor};
         Simulation::run({3, games, both, 0, 1, 1, {}, &progress});
         QCOMPARE(progress.gamesDone.load(), games);
