@@ -4,6 +4,7 @@
 #include "game/PartialHostGame.h"
 #include "game/UninformedHostGame.h"
 #include "sim/Share.h"
+#include "sim/VectorPlay.h"
 
 #include <algorithm>
 #include <array>
@@ -210,13 +211,23 @@ std::vector<Tally> run(const Request& request)
     Progress& progress = request.progress != nullptr ? *request.progress : unwatched;
     const SharePlayer play = request.host.isTheGames() ? sharePlayerFor(request) : playVariantShare;
 
+    const std::int64_t atOnce = sharesAtOnce(request, shares);
+
     auto work = [&] {
-        for (std::int64_t share = next++; share < shares && !progress.stop; share = next++) {
-            const std::int64_t first = share * shareSize;
-            const std::uint64_t shareSeed = shareSeedOf(request, share);
-            const std::int64_t count = std::min(shareSize, request.games - first);
-            results[static_cast<std::size_t>(share)]
-                = play(request, progress, shareSeed, first, count, marks);
+        for (std::int64_t share = next.fetch_add(atOnce); share < shares && !progress.stop;
+             share = next.fetch_add(atOnce)) {
+            std::vector<ShareSpan> group;
+            for (std::int64_t s = share; s < std::min(shares, share + atOnce); ++s) {
+                const std::int64_t first = s * shareSize;
+                group.push_back({shareSeedOf(request, s), first,
+                    std::min(shareSize, request.games - first)});
+            }
+            ShareResult* out = &results[static_cast<std::size_t>(share)];
+            if (group.size() > 1)
+                playLaneGroup(request, progress, group, marks, out);
+            else
+                *out
+                    = play(request, progress, group[0].seed, group[0].first, group[0].count, marks);
         }
     };
     std::vector<std::thread> threads;
