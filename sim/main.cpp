@@ -5,6 +5,7 @@
 #include "sim/OutputFile.h"
 #include "sim/ProgressBar.h"
 #include "sim/Report.h"
+#include "sim/Table.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <exception>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -56,22 +58,38 @@ QString regionalSeparator()
 }
 
 // A signal handler reaches only what is global: the progress of the run it stops, and which
-// signal came.
+// signal came first.
 std::atomic<Simulation::Progress*> watched {nullptr};
 volatile std::sig_atomic_t caught = 0;
+
+// The first signal stops the games; what was played is then written whatever else comes, so
+// later ones only say so (Ctrl+\ still ends the program at once, saving nothing).
+void onSignal(int number)
+{
+    if (caught != 0) {
+        static constexpr char saving[]
+            = "\ntrivanel-sim: ya se está guardando lo jugado; Ctrl+\\ lo corta sin guardar\n";
+        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, saving, sizeof saving - 1);
+        return;
+    }
+    caught = number;
+    if (Simulation::Progress* running = watched.load())
+        running->stop.store(true);
+}
 
 void stopOnSignals(Simulation::Progress& progress)
 {
     watched = &progress;
     struct sigaction action { };
-    action.sa_handler = [](int number) {
-        caught = number;
-        if (Simulation::Progress* running = watched.load())
-            running->stop.store(true);
-    };
-    action.sa_flags = static_cast<int>(SA_RESETHAND); // a second one ends the program at once
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        // One ignored from the start stays ignored, as nohup and a background job expect.
+        struct sigaction inherited { };
+        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         sigaction(number, &action, nullptr);
+    }
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -174,36 +192,40 @@ int runSimulator(int argc, char** argv)
                 break;
             auto tallies = Simulation::run({doors, options.games, options.strategies,
                 options.chosenDoor, seed, threads, options.host, &progress});
-            played += tallies.front().played + tallies.front().spoiled;
-            for (const auto& tally : tallies)
+            const std::int64_t dealt = tallies.front().played + tallies.front().spoiled;
+            played += dealt;
+            for (const auto& tally : tallies) {
                 rows.push_back(reportRow(doors, tally));
+                rows.back().cutShort = dealt < options.games;
+            }
             panels.push_back({doors, std::move(tallies)});
         }
     }
-    const int signal = caught;
+    const bool cutShort
+        = caught != 0 && played < options.games * static_cast<std::int64_t>(options.doors.size());
     const QString interruption
-        = signal != 0 ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
+        = cutShort ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
 
     const QString separator = regionalSeparator();
     // With the CSV on standard output, nothing else goes there.
     Stream& tableStream = options.csv == u"-" ? err : out;
-    tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + hostSentence(options.host)
-        + tableText(rows, separator));
-    if (signal != 0)
+    const int width = tableWidthFor(::fileno(tableStream.file));
+    tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
+        + wrapped(hostSentence(options.host), width) + tableText(rows, separator, width));
+    if (cutShort)
         tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played)));
 
     out.flush(); // before the files, one of which may be standard output too (/dev/stdout)
     int status = 0;
     const auto failed = [&](const char* option, const QString& name, const QString& why) {
-        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3\n")
+        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3; lo jugado no "
+                                 "está en él\n")
                       .arg(QLatin1String(option), name, why));
         status = badInput;
     };
     if (!options.csv.isEmpty()) {
-        QString csv
-            = csvText(rows, options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {});
-        if (signal != 0)
-            csv += QStringLiteral("# ") + interruption + u'\n';
+        const QString csv = csvText(
+            rows, seed, options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {});
         if (options.csv == u"-")
             out.print(csv);
         else if (!csvFile.commit(csv.toUtf8()))
@@ -217,6 +239,7 @@ int runSimulator(int argc, char** argv)
             failed("--grafico", options.chart, chartFile.error());
     }
 
+    const int signal = caught;
     if (!out.flush() && out.error != EPIPE && signal == 0) {
         err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
                       .arg(systemErrorText(out.error)));
@@ -228,12 +251,13 @@ int runSimulator(int argc, char** argv)
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
     }
-    if (signal != 0) {
+    if (cutShort) {
         err.print(QStringLiteral("trivanel-sim: %1; la tabla, el CSV y el gráfico cuentan lo "
                                  "jugado hasta entonces\n")
                       .arg(interruption));
-        return 128 + signal;
     }
+    if (signal != 0)
+        return 128 + signal;
     return 0;
 }
 

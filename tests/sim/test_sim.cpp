@@ -2,6 +2,7 @@
 #include "game/DoorGame.h"
 #include "sim/Report.h"
 #include "sim/Simulation.h"
+#include "sim/Table.h"
 
 #include "SimulatorRun.h"
 
@@ -83,6 +84,9 @@ public:
         if (openpty(&master_, &terminal, nullptr, nullptr, &size) != 0)
             return;
         setWorkingDirectory(folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("250"));
+        setProcessEnvironment(environment);
         setChildProcessModifier([terminal] { ::dup2(terminal, STDERR_FILENO); });
         start(QStringLiteral(TRIVANEL_SIM), arguments);
         ::close(terminal);
@@ -169,14 +173,19 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, name);
-        QTemporaryDir folder;
-        const Run run = simulator(
-            arguments + QStringList {"--semilla", "2026", "--csv", "t.csv"}, folder.path());
-        QCOMPARE(run.status, 0);
-        QFile csv(folder.filePath(QStringLiteral("t.csv")));
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        QVERIFY(sameAsGolden(csv.readAll(), name + QStringLiteral(".csv")));
-        QVERIFY(sameAsGolden(run.out.toUtf8(), name + QStringLiteral(".txt")));
+        // The table as a terminal of 80 and of 120 columns shows it.
+        for (int columns : {80, 120}) {
+            QTemporaryDir folder;
+            const Run run
+                = simulator(arguments + QStringList {"--semilla", "2026", "--csv", "t.csv"},
+                    folder.path(), columns);
+            QCOMPARE(run.status, 0);
+            QFile csv(folder.filePath(QStringLiteral("t.csv")));
+            QVERIFY(csv.open(QIODevice::ReadOnly));
+            QVERIFY(sameAsGolden(csv.readAll(), name + QStringLiteral(".csv")));
+            QVERIFY(
+                sameAsGolden(run.out.toUtf8(), QStringLiteral("%1-%2.txt").arg(name).arg(columns)));
+        }
     }
 
     // The running rate recorded across share boundaries, point by point.
@@ -328,7 +337,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.front(),
             "puertas,estrategia,partidas,aciertos,tasa,esperada,ic95_inferior,ic95_superior,"
-            "desviaciones");
+            "desviaciones,semilla,presentador,abiertas,interrumpida");
         QCOMPARE(lines.size(), 1 + 3 * 2);
         const QStringList table = run.out.split(u'\n', Qt::SkipEmptyParts).mid(2);
         QCOMPARE(table.size(), lines.size() - 1);
@@ -336,50 +345,95 @@ private slots:
             const QStringList f = lines[i].split(u',');
             const QStringList shown = table[i - 1].split(u' ', Qt::SkipEmptyParts);
             QCOMPARE(shown.mid(0, 4), f.mid(0, 4));
-            // Percentages to two decimals, the observed one written as the game writes it.
-            QCOMPARE(shown[4] + " %",
+            // The observed rate also as the game writes it.
+            QCOMPARE(shown[14] + " %",
                 QString::fromStdString(RateTextOf(f[3].toLongLong(), f[2].toLongLong(), ".")));
-            for (const auto& [printed, fraction] : {std::pair {4, 4}, {6, 5}, {8, 6}, {11, 7}})
+            for (const auto& [printed, fraction] :
+                {std::pair {4, 4}, {6, 5}, {8, 6}, {11, 7}, {14, 4}})
                 QVERIFY2(std::abs(shown[printed].toDouble() - f[fraction].toDouble() * 100)
                         <= 0.005 + 1e-9,
                     qPrintable(lines[i]));
             QVERIFY(std::abs(shown[13].toDouble() - f[8].toDouble()) <= 0.005 + 1e-9);
+            QCOMPARE(
+                f.mid(9), QStringList({"11", "sabe", QString::number(f[0].toInt() - 2), "no"}));
         }
     }
 
     // What a spreadsheet under a "," locale opens as numbers: ";" between fields, "," decimals;
-    // under a "." locale the default, which stays the same everywhere.
+    // under a "." locale the default, which stays the same everywhere. Each row says its seed,
+    // its host and whether it was cut short, in columns of their own.
     void regionalCsvFormat()
     {
         const Simulation::Tally tally {Strategy::keep, 1000, 331, {}};
         const std::vector<ReportRow> rows {reportRow(3, tally)};
         const QString header = "puertas;estrategia;partidas;aciertos;tasa;esperada;ic95_inferior;"
-                               "ic95_superior;desviaciones\n";
-        QCOMPARE(csvText(rows, CsvFormat::regional(",")),
+                               "ic95_superior;desviaciones;semilla;presentador;abiertas;"
+                               "interrumpida\n";
+        QCOMPARE(csvText(rows, 2026, CsvFormat::regional(",")),
             header
                 + "3;quedarse;1000;331;0,3310000000;0,3333333333;0,3025295138;0,3607639305;"
-                  "-0,1565\n");
-        QCOMPARE(csvText(rows, CsvFormat::regional(".")), csvText(rows));
-        QCOMPARE(csvText(rows).count(u','), 2 * 8);
+                  "-0,1565;2026;sabe;1;no\n");
+        QCOMPARE(csvText(rows, 2026, CsvFormat::regional(".")), csvText(rows, 2026));
+        QCOMPARE(csvText(rows, 2026).count(u','), 2 * 12);
     }
 
-    // The table shows an interval's two ends apart however many games, and no "-0.00".
+    // The table shows an interval's two ends apart however many games, and no "-0,00"; the
+    // deviations, rounded once, are mirror images.
+    void tableShowsNarrowIntervalsAndNoNegativeZero_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("120 columns")
+            << 120
+            << QStringList {"Puertas  Estrategia    Partidas   Aciertos       Tasa   Esperada    "
+                            "            IC 95 %  Desviaciones  Tasa en el juego",
+                   "      3  quedarse    1000000000  333333333  33,3333 %  33,3333 %  33,3304 % "
+                   "a 33,3363 %          0,00           33,33 %",
+                   "      3  cambiar     1000000000  666666667  66,6667 %  66,6667 %  66,6637 % "
+                   "a 66,6696 %          0,00           66,67 %"};
+        QTest::newRow("80 columns")
+            << 80
+            << QStringList {"Puertas Estrategia   Partidas  Aciertos      Tasa  Esperada        "
+                            "     IC 95 %",
+                   "      3 quedarse   1000000000 333333333 33,3333 % 33,3333 % 33,3304 a "
+                   "33,3363 %",
+                   "      3 cambiar    1000000000 666666667 66,6667 % 66,6667 % 66,6637 a "
+                   "66,6696 %",
+                   "No caben en 80 columnas: Desviaciones, Tasa en el juego."};
+    }
+
     void tableShowsNarrowIntervalsAndNoNegativeZero()
     {
+        QFETCH(int, columns);
+        QFETCH(QStringList, lines);
         const std::int64_t games = 1'000'000'000;
         const std::vector<ReportRow> rows {reportRow(3, {Strategy::keep, games, games / 3, {}}),
             reportRow(3, {Strategy::switchDoor, games, games - games / 3, {}})};
-        const QStringList lines = tableText(rows, ",").split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines,
-            QStringList(
-                {"Puertas  Estrategia    Partidas   Aciertos  Tasa del juego   Esperada     "
-                 "           IC 95 %  Desviaciones",
-                    "      3  quedarse    1000000000  333333333         33,33 %  33,3333 %  "
-                    "33,3304 % a "
-                    "33,3363 %          0,00",
-                    "      3  cambiar     1000000000  666666667         66,67 %  66,6667 %  "
-                    "66,6637 % a "
-                    "66,6696 %          0,00"}));
+        QCOMPARE(tableText(rows, ",", columns).split(u'\n', Qt::SkipEmptyParts), lines);
+    }
+
+    // Whatever the width and the host, no line of the table is wider than the terminal.
+    void tableFitsTheTerminal_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the default") << QStringList {};
+        QTest::newRow("an uninformed host") << QStringList {"--presentador", "no-sabe"};
+        QTest::newRow("a host who opens one") << QStringList {"--puertas", "3-20", "--abre", "1"};
+        QTest::newRow("many games, a coin")
+            << QStringList {"--partidas", "20000000", "--estrategia", "azar"};
+    }
+
+    void tableFitsTheTerminal()
+    {
+        QFETCH(QStringList, arguments);
+        for (int columns : {80, 100, 120}) {
+            const Run run
+                = simulator(arguments + QStringList {"--semilla", "3"}, QDir::tempPath(), columns);
+            QCOMPARE(run.status, 0);
+            for (const QString& line : run.out.split(u'\n'))
+                QVERIFY2(
+                    line.size() <= columns, qPrintable(QString::number(columns) + u'\n' + run.out));
+        }
     }
 
     void gamesAreCountedAsSpanishWritesThem_data()
@@ -537,9 +591,12 @@ private slots:
         QFile csv(folder.filePath(QStringLiteral("t.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList rows = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(rows.size(), 4);
+        // Said in a column of its own, so that every other column keeps its type.
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0].endsWith(",interrumpida"));
         QVERIFY(rows[1].startsWith("3,quedarse," + QString::number(played) + ","));
-        QCOMPARE(rows[3], "# interrumpido tras " + groupedNumber(played) + " partidas");
+        QVERIFY(rows[1].endsWith(QStringLiteral(",sí")));
+        QVERIFY(rows[2].endsWith(QStringLiteral(",sí")));
         QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(1200, 800));
     }
 

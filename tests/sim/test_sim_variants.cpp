@@ -227,13 +227,13 @@ private slots:
             run.out.split(u'\n')[1].startsWith(u"Presentador que no sabe"), qPrintable(run.out));
         QCOMPARE(lineOf(run.out, 2),
             QStringList({"Puertas", "Estrategia", "Partidas", "Estropeadas", "Aciertos", "Tasa",
-                "del", "juego", "Esperada", "IC", "95", "%", "Desviaciones"}));
+                "Esperada", "IC", "95", "%", "Desviaciones", "Tasa", "en", "el", "juego"}));
         QFile csv(folder.filePath(QStringLiteral("t.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.front(),
             "puertas,estrategia,partidas,estropeadas,aciertos,tasa,esperada,ic95_inferior,"
-            "ic95_superior,desviaciones");
+            "ic95_superior,desviaciones,semilla,presentador,abiertas,interrumpida");
         QCOMPARE(lines.size(), 1 + 2 * 2);
         for (qsizetype i = 1; i < lines.size(); i += 2) {
             const QStringList keep = lines[i].split(u',');
