@@ -190,8 +190,10 @@ std::vector<Tally> run(const Request& request)
                 = play(request, progress, shareSeed, first, count, marks);
         }
     };
+    // A thread takes a share or more: one with nothing to take would cost its start and no more.
+    const auto helpers = std::min<std::int64_t>(std::max(1, request.threads), shares) - 1;
     std::vector<std::thread> threads;
-    for (int t = 1; t < std::max(1, request.threads); ++t)
+    for (std::int64_t t = 0; t < helpers; ++t)
         threads.emplace_back(work);
     work();
     for (std::thread& thread : threads)
