@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 QString systemErrorText(int number)
@@ -94,6 +96,14 @@ bool OutputFile::open(const QString& name)
         // Opened now for the permission check, emptied only when the results are there.
         kind_ = S_ISREG(existing.st_mode) ? Kind::inPlace : Kind::direct;
         descriptor_ = ::open(target_.constData(), O_WRONLY | O_CLOEXEC);
+        // The kernel's own files (/proc/version) look regular but take no data: refused now.
+        struct statfs system { };
+        if (descriptor_ >= 0 && kind_ == Kind::inPlace && ::fstatfs(descriptor_, &system) == 0
+            && (system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC)) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+            errno = EINVAL;
+        }
         if (descriptor_ < 0)
             error_ = systemErrorText(errno);
         return descriptor_ >= 0;

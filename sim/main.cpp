@@ -174,8 +174,9 @@ int runSimulator(int argc, char** argv)
     }
 
     // Without a seed, one from the clock, as the game seeds itself; printed so a run can be
-    // replayed.
-    const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next();
+    // replayed, and short enough to write on the board.
+    constexpr std::uint64_t clockSeeds = 1'000'000;
+    const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next() % clockSeeds;
     const int threads = options.threads > 0
         ? options.threads
         : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));

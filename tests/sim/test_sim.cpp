@@ -75,7 +75,8 @@ QByteArray courseText(const std::vector<Simulation::Tally>& tallies)
 // the sign that games are being played, whatever the machine's speed.
 class Interruptible : public QProcess {
 public:
-    Interruptible(const QString& folder, const QStringList& arguments, int columns = 80)
+    Interruptible(const QString& folder, const QStringList& arguments, int columns = 80,
+        bool hangupIgnored = false)
     {
         int terminal = -1;
         winsize size {};
@@ -87,7 +88,17 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("250"));
         setProcessEnvironment(environment);
-        setChildProcessModifier([terminal] { ::dup2(terminal, STDERR_FILENO); });
+        setChildProcessModifier([terminal, hangupIgnored] {
+            ::dup2(terminal, STDERR_FILENO);
+            // As a shell starts it: none of the stopping signals blocked, HUP ignored by nohup.
+            sigset_t stopping;
+            sigemptyset(&stopping);
+            for (int number : {SIGINT, SIGTERM, SIGHUP})
+                sigaddset(&stopping, number);
+            ::sigprocmask(SIG_UNBLOCK, &stopping, nullptr);
+            if (hangupIgnored)
+                ::signal(SIGHUP, SIG_IGN);
+        });
         start(QStringLiteral(TRIVANEL_SIM), arguments);
         ::close(terminal);
     }
@@ -133,9 +144,36 @@ public:
 
     QByteArray seen() const { return seen_; }
 
+    // Everything the terminal showed, once the program has ended.
+    QByteArray seenToTheEnd()
+    {
+        std::array<char, 256> buffer {};
+        for (ssize_t got = 0; (got = ::read(master_, buffer.data(), buffer.size())) > 0;)
+            seen_.append(buffer.data(), got);
+        return seen_;
+    }
+
+    // Reads standard output until it holds the text: the table is out, the files come next.
+    bool waitForOutput(const QByteArray& text)
+    {
+        while (!output_.contains(text)) {
+            if (!waitForReadyRead(60000))
+                return false;
+            output_ += readAllStandardOutput();
+        }
+        return true;
+    }
+
+    QByteArray output()
+    {
+        output_ += readAllStandardOutput();
+        return output_;
+    }
+
 private:
     int master_ = -1;
     QByteArray seen_;
+    QByteArray output_;
 };
 
 } // namespace
@@ -540,6 +578,27 @@ private slots:
             << QStringList {"--version=2"} << "--version no lleva valor";
         QTest::newRow("an unknown chart kind")
             << QStringList {"--tipo-grafico", "barras"} << "--tipo-grafico «barras» no vale";
+        QTest::newRow("a seed after a blank")
+            << QStringList {"--semilla", " 5"} << "--semilla « 5» no vale";
+        QTest::newRow("a seed before a blank")
+            << QStringList {"--semilla", "5 "} << "--semilla «5 » no vale";
+        QTest::newRow("the English name of an option") << QStringList {
+            "--seed", "5"} << "opción desconocida «--seed»; en español es --semilla";
+        QTest::newRow("an English name in capitals") << QStringList {
+            "--Doors", "5"} << "opción desconocida «--Doors»; en español es --puertas";
+        QTest::newRow("a thousand the English way")
+            << QStringList {"--partidas", "1,000"} << "--partidas «1,000» no vale";
+        QTest::newRow("groups that are not of three")
+            << QStringList {"--partidas", "10.00"} << "--partidas «10.00» no vale";
+        QTest::newRow("groups of two kinds")
+            << QStringList {"--partidas", "1.000 000"} << "--partidas «1.000 000» no vale";
+        QTest::newRow("a host with too few doors everywhere")
+            << QStringList {"--puertas", "3", "--abre", "2"}
+            << "--abre 2 no vale con 3 puertas: el presentador abre 2 puertas; con 3 puertas, "
+               "--abre 1 como mucho";
+        QTest::newRow("a file nobody may write")
+            << QStringList {"--csv", "/proc/version"}
+            << "--csv «/proc/version» no se puede escribir: no admite que se escriba en él";
     }
 
     void badInputIsNamedAndLeavesNoFile()
@@ -598,6 +657,152 @@ private slots:
         QVERIFY(rows[1].endsWith(QStringLiteral(",sí")));
         QVERIFY(rows[2].endsWith(QStringLiteral(",sí")));
         QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(1200, 800));
+    }
+
+    // Whatever signals come and when, what was played reaches every file, whole, and nothing
+    // else is left in the folder. When each signal is sent, by the sign waited for:
+    //   back to back      games are being played; two at once
+    //   during the chart  games are being played; one, then one more once the table is out
+    //   after the games   a short run's table is out (its chart is being drawn); one
+    void signalsLoseNothing_data()
+    {
+        QTest::addColumn<QString>("games");
+        QTest::addColumn<bool>("secondAfterTheTable");
+        QTest::addColumn<bool>("firstAfterTheTable");
+        QTest::newRow("back to back") << "1000000000000" << false << false;
+        QTest::newRow("during the chart") << "1000000000000" << true << false;
+        QTest::newRow("after the games") << "100000" << false << true;
+    }
+
+    void signalsLoseNothing()
+    {
+        QFETCH(QString, games);
+        QFETCH(bool, secondAfterTheTable);
+        QFETCH(bool, firstAfterTheTable);
+        QTemporaryDir folder;
+        // A large chart, so that drawing it takes a while.
+        Interruptible process(folder.path(),
+            {"--partidas", games, "--hilos", "2", "--grafico", "c.png", "--tamano", "6000x4000",
+                "--csv", "t.csv", "--semilla", "4"});
+        const auto pid = static_cast<pid_t>(process.processId());
+        if (firstAfterTheTable) {
+            QVERIFY(process.waitForOutput("Semilla: 4\n"));
+            ::kill(pid, SIGINT);
+        } else {
+            QVERIFY(process.waitForGames());
+            ::kill(pid, SIGINT);
+            if (secondAfterTheTable)
+                QVERIFY(process.waitForOutput("Interrumpido tras"));
+            ::kill(pid, SIGINT);
+        }
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + SIGINT);
+        const QString cut = firstAfterTheTable ? QStringLiteral("no") : QStringLiteral("sí");
+        QFile csv(folder.filePath(QStringLiteral("t.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY2(rows[2].endsWith(u',' + cut), qPrintable(rows[2]));
+        QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(6000, 4000));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"c.png", "t.csv"}));
+        QVERIFY(process.output().contains("Semilla: 4\n"));
+        if (secondAfterTheTable)
+            QVERIFY2(process.seenToTheEnd().contains("ya se está guardando lo jugado"),
+                process.seen().right(300).constData());
+    }
+
+    // Under nohup a hang-up is ignored: the run goes on until something else stops it.
+    void ignoredHangupStaysIgnored()
+    {
+        QTemporaryDir folder;
+        Interruptible process(
+            folder.path(), {"--partidas", "1000000000000", "--hilos", "2"}, 80, true);
+        QVERIFY(process.waitForGames());
+        const auto pid = static_cast<pid_t>(process.processId());
+        ::kill(pid, SIGHUP);
+        // Still playing: the bar goes on being drawn, as a stopped run's is not.
+        for (int refresh = 0; refresh < 5; ++refresh)
+            QVERIFY(process.waitForProgress());
+        ::kill(pid, SIGINT);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 128 + SIGINT);
+    }
+
+    // A file that exists is written into as cp and the shell's ">" write: it keeps its owner,
+    // its mode and its other names; one the shell may not write is refused as the shell refuses.
+    void existingFileIsWrittenIntoAsTheShellDoes()
+    {
+        QTemporaryDir folder;
+        const QByteArray name = QFile::encodeName(folder.filePath(QStringLiteral("t.csv")));
+        const QByteArray other = QFile::encodeName(folder.filePath(QStringLiteral("u.csv")));
+        QFile old(QString::fromLocal8Bit(name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x')); // longer than what comes, so it must be cut
+        old.close();
+        QCOMPARE(::link(name.constData(), other.constData()), 0);
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+        const bool root = ::geteuid() == 0;
+        if (root) // another user's file, as root writes into it
+            QCOMPARE(::chown(name.constData(), 4242, 4343), 0);
+        struct stat before { };
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        const Run run = simulator({"--partidas", "100", "--csv", "t.csv"}, folder.path());
+        QCOMPARE(run.status, 0);
+        struct stat after { };
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_nlink, nlink_t {2});
+        QFile linked(QString::fromLocal8Bit(other));
+        QVERIFY(linked.open(QIODevice::ReadOnly));
+        const QByteArray contents = linked.readAll();
+        QVERIFY(contents.startsWith("puertas,"));
+        QVERIFY(!contents.contains('x'));
+
+        // Read-only: the shell's verdict on a twin of it is ours too.
+        const QString locked = folder.filePath(QStringLiteral("r.csv"));
+        const QString twin = folder.filePath(QStringLiteral("s.csv"));
+        for (const QString& path : {locked, twin}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old\n");
+            file.close();
+            QVERIFY(file.setPermissions(
+                QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        const int shell = QProcess::execute(
+            QStringLiteral("sh"), {"-c", QStringLiteral("echo new > '%1'").arg(twin)});
+        const Run refused = simulator({"--partidas", "100", "--csv", "r.csv"}, folder.path());
+        QCOMPARE(refused.status == 0, shell == 0);
+        if (shell != 0) {
+            QVERIFY2(refused.err.contains("«r.csv» no se puede escribir: no hay permiso"),
+                qPrintable(refused.err));
+            QFile file(locked);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), "old\n");
+        }
+    }
+
+    // The longest names a folder takes are taken: no temporary name is built beside them.
+    void longestNamesAreAccepted_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("248 bytes") << 248;
+        QTest::newRow("255 bytes") << 255;
+    }
+
+    void longestNamesAreAccepted()
+    {
+        QFETCH(int, length);
+        QTemporaryDir folder;
+        const QString name = QString(length - 4, u'a') + QStringLiteral(".csv");
+        const Run run = simulator({"--partidas", "100", "--csv", name}, folder.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
     }
 
     // A narrow terminal gets a line that fits, a wide one the speed and the time left too.
@@ -712,6 +917,10 @@ private slots:
         QTest::newRow("help in Spanish") << QStringList {"--ayuda"} << "Uso: trivanel-sim";
         QTest::newRow("help, accented") << QStringList {"-h"} << "Uso: trivanel-sim";
         QTest::newRow("version") << QStringList {"--version"} << "trivanel-sim 1.0\n";
+        QTest::newRow("a thousand as Spain writes it")
+            << QStringList {"--partidas", "1.000"} << "      3  quedarse        1000";
+        QTest::newRow("a thousand with a space")
+            << QStringList {"--partidas", "1 000"} << "      3  quedarse        1000";
     }
 
     void optionsAsPeopleTypeThem()
@@ -719,8 +928,11 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, out);
         QTemporaryDir folder;
-        const Run run = simulator(
-            arguments + QStringList {"--partidas", "100", "--semilla", "1"}, folder.path());
+        QStringList given = arguments;
+        if (!given.contains("--partidas"))
+            given << "--partidas"
+                  << "100";
+        const Run run = simulator(given + QStringList {"--semilla", "1"}, folder.path());
         QCOMPARE(run.status, 0);
         QVERIFY2(run.out.contains(out), qPrintable(run.out));
         QCOMPARE(run.err, QString());
@@ -742,6 +954,14 @@ private slots:
             << "--tipo-grafico no cambia nada sin --grafico" << 2;
         QTest::newRow("a regional CSV without a CSV")
             << QStringList {"--csv-regional"} << "--csv-regional no cambia nada sin --csv" << 2;
+        // Counts too few for the host are left out while others remain (a line more: the
+        // sentence on the host).
+        QTest::newRow("a range from 2 for the uninformed host")
+            << QStringList {"--puertas", "2-50", "--presentador", "no-sabe"}
+            << "--presentador no-sabe necesita 3 puertas o más; se empieza en 3" << 2 * 48 + 1;
+        QTest::newRow("counts too few for K")
+            << QStringList {"--puertas", "2,3,10,5", "--abre", "4"}
+            << "--abre 4 necesita 6 puertas o más; se empieza en 10" << 2 + 1;
         // The longest list a command line holds still names at most the 998 door counts.
         QTest::newRow("every count, 20000 times")
             << QStringList {"--puertas", QStringList(20000, "2-999").join(u',')}

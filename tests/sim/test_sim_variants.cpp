@@ -183,13 +183,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("opens more than N-2") << QStringList {"--puertas", "3", "--abre",
-            "2"} << "--abre 2 no vale con 3 puertas: el presentador abre de 1 a 1";
-        QTest::newRow("one of the door counts too few for K") << QStringList {
-            "--puertas", "3,10,5", "--abre", "4"} << "--abre 4 no vale con 3 puertas";
-        QTest::newRow("2 doors leave nothing to open") << QStringList {"--puertas", "2,3", "--abre",
+        QTest::newRow("opens more than N-2")
+            << QStringList {"--puertas", "3", "--abre", "2"}
+            << "--abre 2 no vale con 3 puertas: el presentador "
+               "abre 2 puertas; con 3 puertas, --abre 1 como mucho";
+        QTest::newRow("every door count too few for K")
+            << QStringList {"--puertas", "3,4", "--abre", "4"} << "--abre 4 no vale con 4 puertas";
+        QTest::newRow("2 doors leave nothing to open") << QStringList {"--puertas", "2", "--abre",
             "1"} << "--abre 1 no vale con 2 puertas: no queda ninguna puerta que abrir";
-        QTest::newRow("2 doors for the uninformed host") << QStringList {"--puertas", "2-4",
+        QTest::newRow("2 doors for the uninformed host") << QStringList {"--puertas", "2",
             "--presentador", "no-sabe"} << "--presentador no-sabe no vale con 2 puertas";
         QTest::newRow("K for the host who does not know") << QStringList {"--presentador",
             "no-sabe", "--abre", "1"} << "--abre solo vale con el presentador que sabe";
@@ -366,9 +368,8 @@ private slots:
     {
         const Run run = simulator({"--help"});
         QCOMPARE(run.status, 0);
-        QVERIFY(run.out.contains(u"\n  --presentador P        sabe (el del juego) o no-sabe"));
-        QVERIFY(
-            run.out.contains(u"\n  --abre K               el presentador que sabe abre solo K"));
+        QVERIFY(run.out.contains(u"\n  --presentador P      sabe (el del juego) o no-sabe"));
+        QVERIFY(run.out.contains(u"\n  --abre K             el presentador que sabe abre solo K"));
     }
 };
 
