@@ -253,9 +253,11 @@ int runSimulator(int argc, char** argv)
         std::raise(SIGPIPE);
     }
     if (cutShort) {
-        err.print(QStringLiteral("trivanel-sim: %1; la tabla, el CSV y el gráfico cuentan lo "
-                                 "jugado hasta entonces\n")
-                      .arg(interruption));
+        err.print(wrapped(QStringLiteral("trivanel-sim: %1; la tabla, el CSV y el gráfico "
+                                         "cuentan lo jugado hasta entonces")
+                              .arg(interruption),
+                      tableWidthFor(STDERR_FILENO))
+            + u'\n');
     }
     if (signal != 0)
         return 128 + signal;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -803,6 +804,61 @@ private slots:
         const Run run = simulator({"--partidas", "100", "--csv", name}, folder.path());
         QCOMPARE(run.status, 0);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+    }
+
+    // Each column of each CSV holds one type, as R's read.csv and pandas' read_csv guess it:
+    // all whole numbers, all decimals, or all text; no comment or note breaks a column.
+    void csvColumnsAreTyped_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the game's host") << QStringList {"--puertas", "2-6"};
+        QTest::newRow("the uninformed host") << QStringList {"--presentador", "no-sabe"};
+        QTest::newRow("a host who opens one") << QStringList {"--puertas", "4,9", "--abre", "1"};
+        QTest::newRow("interrupted") << QStringList {"--partidas", "1000000000000"};
+    }
+
+    void csvColumnsAreTyped()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir folder;
+        const QStringList asked = arguments + QStringList {"--csv", "t.csv", "--hilos", "2"};
+        if (arguments.contains("1000000000000")) {
+            Interruptible process(folder.path(), asked);
+            QVERIFY(process.waitForGames());
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+            QVERIFY(process.waitForFinished(20000));
+        } else {
+            QCOMPARE(simulator(asked, folder.path()).status, 0);
+        }
+        QFile csv(folder.filePath(QStringLiteral("t.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 3);
+        const auto header = lines.front().split(u',');
+        static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
+        for (qsizetype c = 0; c < header.size(); ++c) {
+            QSet<int> kinds;
+            for (const QString& line : lines.mid(1)) {
+                const QStringList fields = line.split(u',');
+                QCOMPARE(fields.size(), header.size());
+                kinds << (whole.match(fields[c]).hasMatch()   ? 0
+                        : decimal.match(fields[c]).hasMatch() ? 1
+                                                              : 2);
+            }
+            QVERIFY2(kinds.size() == 1, qPrintable(header[c]));
+        }
+    }
+
+    // The help fits an 80-column terminal and ends with examples.
+    void helpFitsEightyColumns()
+    {
+        const Run run = simulator({"--ayuda"});
+        QCOMPARE(run.status, 0);
+        const QStringList lines = run.out.split(u'\n');
+        for (const QString& line : lines)
+            QVERIFY2(line.size() < 80, qPrintable(line));
+        QVERIFY(run.out.contains(u"\nEjemplos:\n  trivanel-sim --partidas 1000\n"));
     }
 
     // A narrow terminal gets a line that fits, a wide one the speed and the time left too.
