@@ -256,12 +256,13 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                 return wrong(name, value, QStringLiteral("se admite convergencia o puertas"));
         } else if (name == u"--tamano") {
             const QStringList sides = word.split(u'x');
-            const auto width = sides.size() == 2 ? wholeNumber(sides[0], 300, 10000) : std::nullopt;
+            const auto width
+                = sides.size() == 2 ? wholeNumber(sides[0], minChartWidth, 10000) : std::nullopt;
             const auto height
-                = sides.size() == 2 ? wholeNumber(sides[1], 200, 10000) : std::nullopt;
+                = sides.size() == 2 ? wholeNumber(sides[1], minChartHeight, 10000) : std::nullopt;
             if (!width || !height)
                 return wrong(name, value,
-                    QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 300x200 a "
+                    QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 800x600 a "
                                    "10000x10000)"));
             options.chartSize = QSize(static_cast<int>(*width), static_cast<int>(*height));
         }
@@ -280,6 +281,12 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                 options.notes << QStringLiteral("%1 no cambia nada sin --grafico").arg(option);
         }
     }
+    // Panels for more counts would be too thin to read: the other chart holds any number.
+    if (options.chartKind == ChartKind::convergence && options.doors.size() > maxConvergencePanels)
+        return QStringLiteral("trivanel-sim: --tipo-grafico convergencia dibuja hasta %1 números "
+                              "de puertas, y se pidieron %2; con más, --tipo-grafico puertas")
+            .arg(maxConvergencePanels)
+            .arg(options.doors.size());
     if (options.csv.isEmpty() && options.regionalCsv)
         options.notes << QStringLiteral("--csv-regional no cambia nada sin --csv");
     if (!options.host.knows && options.host.opens > 0)
@@ -346,7 +353,8 @@ QString helpText()
         "                       puertas, la tasa según avanzan las partidas; con más,\n"
         "                       según las puertas; con lo esperado y su banda del 95 %\n"
         "  --tipo-grafico T     convergencia o puertas, para elegir el gráfico\n"
-        "  --tamano ANCHOxALTO  el gráfico en píxeles (por omisión 1200x800)\n"
+        "  --tamano ANCHOxALTO  el gráfico en píxeles, de 800x600 a 10000x10000 (por\n"
+        "                       omisión 1200x800)\n"
         "  -h, --ayuda          esta ayuda;  --version  la versión\n"
         "\n"
         "Las opciones van con tilde o sin ella (--tamaño, --gráfico) y los valores, en\n"

@@ -34,6 +34,9 @@ struct Options {
 
 constexpr std::int32_t maxDoors = 999;
 constexpr std::int64_t maxGames = 1'000'000'000'000;
+// The smallest chart whose every text is still legible (11 pixels and more).
+constexpr std::int64_t minChartWidth = 800;
+constexpr std::int64_t minChartHeight = 600;
 
 // The options, or the message that says which one is wrong and what it accepts.
 std::variant<Options, QString> parseOptions(const QStringList& arguments);

@@ -517,18 +517,18 @@ private slots:
         QFETCH(QString, name);
         QTemporaryDir folder;
         const Run run = simulator({"--puertas", "3,10", "--partidas", "20000", "--semilla", "4",
-                                      "--grafico", name, "--tamano", "640x480"},
+                                      "--grafico", name, "--tamano", "800x600"},
             folder.path());
         QCOMPARE(run.status, 0);
         QCOMPARE(run.err, QString());
         const QString path = folder.filePath(name);
         if (name.endsWith(u".png")) {
             const QImage chart(path);
-            QCOMPARE(chart.size(), QSize(640, 480));
+            QCOMPARE(chart.size(), QSize(800, 600));
         } else {
             QSvgRenderer chart(path);
             QVERIFY(chart.isValid());
-            QCOMPARE(chart.viewBox(), QRect(0, 0, 640, 480));
+            QCOMPARE(chart.viewBox(), QRect(0, 0, 800, 600));
         }
     }
 
@@ -568,9 +568,9 @@ private slots:
         QTest::newRow("an option twice") << QStringList {"--puertas", "3", "--puertas", "10"}
                                          << "--puertas se dio más de una vez";
         QTest::newRow("an option twice, once with its accent") << QStringList {
-            "--tamano", "400x300", "--tamaño", "500x400"} << "--tamano se dio más de una vez";
+            "--tamano", "800x600", "--tamaño", "900x700"} << "--tamano se dio más de una vez";
         QTest::newRow("a slip of the keyboard") << QStringList {
-            "--tamao", "400x300"} << "opción desconocida «--tamao»; ¿quiso decir --tamano?";
+            "--tamao", "800x600"} << "opción desconocida «--tamao»; ¿quiso decir --tamano?";
         QTest::newRow("a slip in an accented option") << QStringList {
             "--grafco", "c.png"} << "opción desconocida «--grafco»; ¿quiso decir --grafico?";
         QTest::newRow("nothing near") << QStringList {"--xyzzyplugh"}
@@ -579,6 +579,14 @@ private slots:
             << QStringList {"--version=2"} << "--version no lleva valor";
         QTest::newRow("an unknown chart kind")
             << QStringList {"--tipo-grafico", "barras"} << "--tipo-grafico «barras» no vale";
+        QTest::newRow("a chart too small to read")
+            << QStringList {"--grafico", "c.png", "--tamano", "600x400"}
+            << "--tamano «600x400» no vale: se admite ANCHOxALTO en píxeles, como 1200x800 (de "
+               "800x600";
+        QTest::newRow("convergence panels too many to read")
+            << QStringList {"--grafico", "c.png", "--tipo-grafico", "convergencia", "--puertas",
+                   "2-12"}
+            << "--tipo-grafico convergencia dibuja hasta 4 números de puertas, y se pidieron 11";
         QTest::newRow("a seed after a blank")
             << QStringList {"--semilla", " 5"} << "--semilla « 5» no vale";
         QTest::newRow("a seed before a blank")
@@ -965,10 +973,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("out");
-        QTest::newRow("accents") << QStringList {"--tamaño", "400x300", "--gráfico", "c.png",
+        QTest::newRow("accents") << QStringList {"--tamaño", "800x600", "--gráfico", "c.png",
             "--elección", "2"} << "      3  quedarse";
         QTest::newRow("values in capitals") << QStringList {"--estrategia", "Cambiar", "--eleccion",
-            "AZAR", "--tamano", "400X300", "--grafico", "c.png", "--tipo-grafico", "Puertas"}
+            "AZAR", "--tamano", "800X600", "--grafico", "c.png", "--tipo-grafico", "Puertas"}
                                             << "      3  cambiar";
         QTest::newRow("help in Spanish") << QStringList {"--ayuda"} << "Uso: trivanel-sim";
         QTest::newRow("help, accented") << QStringList {"-h"} << "Uso: trivanel-sim";
@@ -1004,7 +1012,7 @@ private slots:
             << QStringList {"--puertas", "3,4,3,2-4"}
             << "--puertas nombra más de una vez 3,4; se juega una vez cada una" << 6;
         QTest::newRow("a size without a chart")
-            << QStringList {"--tamano", "400x300"} << "--tamano no cambia nada sin --grafico" << 2;
+            << QStringList {"--tamano", "800x600"} << "--tamano no cambia nada sin --grafico" << 2;
         QTest::newRow("a chart kind without a chart")
             << QStringList {"--tipo-grafico", "puertas"}
             << "--tipo-grafico no cambia nada sin --grafico" << 2;
@@ -1058,8 +1066,9 @@ private slots:
         QTest::newRow("2-999") << QStringList {"--puertas", "2-999"} << doors;
         QTest::newRow("one count, asked by doors")
             << QStringList {"--tipo-grafico", "puertas"} << doors;
-        QTest::newRow("2-20, asked as convergence")
-            << QStringList {"--puertas", "2-20", "--tipo-grafico", "convergencia"} << convergence;
+        // More than four counts as convergence panels are refused (too thin to read).
+        QTest::newRow("4 counts, asked as convergence")
+            << QStringList {"--puertas", "2-5", "--tipo-grafico", "convergencia"} << convergence;
     }
 
     void chartKindFollowsTheDoorCounts()

@@ -287,7 +287,7 @@ private slots:
             << QStringList {"--presentador", "no-sabe", "--puertas", "4-6", "--estrategia",
                    "quedarse", "--csv", "-", "--grafico", "c.png"};
         QTest::newRow("opens 3, switch, png") << QStringList {"--abre", "3", "--puertas", "5,20",
-            "--estrategia", "cambiar", "--grafico", "c.png", "--tamano", "640x480"};
+            "--estrategia", "cambiar", "--grafico", "c.png", "--tamano", "800x600"};
         QTest::newRow("the host who knows, said so") << QStringList {"--presentador", "sabe",
             "--abre", "1", "--puertas", "3", "--csv", "-", "--grafico", "c.svg"};
     }
