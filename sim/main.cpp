@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -67,9 +68,9 @@ volatile std::sig_atomic_t caught = 0;
 void onSignal(int number)
 {
     if (caught != 0) {
-        static constexpr char saving[]
+        static constexpr std::string_view saving
             = "\ntrivanel-sim: ya se está guardando lo jugado; Ctrl+\\ lo corta sin guardar\n";
-        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, saving, sizeof saving - 1);
+        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, saving.data(), saving.size());
         return;
     }
     caught = number;
