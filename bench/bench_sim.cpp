@@ -4,7 +4,8 @@
 // only when the player named the car's door, every state in a local), and the floor of bare
 // generator draws. Then two threads against one. The machine is shared, so each row is measured
 // in rounds of simulator, scalar, tuned loop, floor, floor, tuned loop, scalar, simulator, and
-// the ratios are taken within a round; the table gives their medians. Figures and ratios only.
+// the ratios are taken within a round; the table gives their medians. Last, a run of many small
+// door counts on more threads against one. Figures and ratios only.
 // "bench_sim row DOORS STRATEGY DOOR" times one run of one row, for bench/numpy_games.py.
 #include "game/RandomSource.h"
 #include "sim/Simulation.h"
@@ -332,6 +333,28 @@ int main(int argc, char** argv)
             std::printf("%-6d %-9s %-6s %12.2f\n", row.doors, names[static_cast<int>(row.settled)],
                 row.doorDrawn ? "azar" : "1", median(ratio));
         }
+    }
+    std::printf("load after: %s\n\n", load().c_str());
+
+    // Many door counts of few games each (--puertas 2-999, 10^4 games): a share or less a
+    // count, so more threads must not cost more than one.
+    std::printf("2-999 doors, 10^4 games each: T threads against one (time 1 th / T th)\n");
+    std::printf("%-8s %12s %12s\n", "threads", "1 th (s)", "1 th/T th");
+    const auto allCounts = [](int threads) {
+        for (std::int32_t doors = 2; doors <= 999; ++doors)
+            Simulation::run({doors, 10000, strategiesOf(Settled::both), 0, seed, threads});
+    };
+    for (int threads : {2, cores, 64, 1024}) {
+        std::vector<double> ratio;
+        std::vector<double> single;
+        for (int round = 0; round < rounds; ++round) {
+            const double one1 = secondsOf([&] { allCounts(1); });
+            const double many = secondsOf([&] { allCounts(threads); });
+            const double one2 = secondsOf([&] { allCounts(1); });
+            single.push_back((one1 + one2) / 2);
+            ratio.push_back((one1 + one2) / 2 / many);
+        }
+        std::printf("%-8d %12.3f %12.2f\n", threads, median(single), median(ratio));
     }
     std::printf("load after: %s\n", load().c_str());
 }

@@ -326,6 +326,7 @@ private:
 
         p_.setClipRect(plot);
         std::vector<std::pair<double, Strategy>> rates;
+        std::vector<std::pair<QPointF, QColor>> points;
         for (const auto& tally : panel.tallies) {
             const double p = Simulation::expectedRate(
                 tally.strategy, panel.doors, tally.host, tally.switchPercent);
@@ -362,8 +363,17 @@ private:
             }
             p_.setPen(QPen(colourOf(tally.strategy), unit_ / 4.0));
             p_.drawPath(observed);
+            if (tally.course.size() == 1) // a single game is a point, not a line
+                points.emplace_back(observed.currentPosition(), colourOf(tally.strategy));
         }
         p_.setClipping(false);
+        // Whole, also on the plot's edge, where a single game's rate of 0 or 1 lies.
+        for (const auto& [at, colour] : points) {
+            p_.setPen(Qt::NoPen);
+            p_.setBrush(colour);
+            p_.drawEllipse(at, unit_ / 2.0, unit_ / 2.0);
+            p_.setBrush(Qt::NoBrush);
+        }
         expectedLabels(plot, rates);
     }
 

@@ -189,7 +189,7 @@ QString oddsText(const ClassOdds& odds, const QString& separator)
     return text;
 }
 
-QString oddsCsv(const ClassOdds& odds, const CsvFormat& format)
+QString oddsCsv(const ClassOdds& odds, std::uint64_t seed, const CsvFormat& format)
 {
     QStringList header {QStringLiteral("aciertos"), QStringLiteral("tasa")};
     for (const StrategyOdds& one : odds.strategies) {
@@ -197,6 +197,7 @@ QString oddsCsv(const ClassOdds& odds, const CsvFormat& format)
         header << name + QStringLiteral("_exacta") << name + QStringLiteral("_acumulada")
                << name + QStringLiteral("_clases");
     }
+    header << QStringLiteral("semilla") << QStringLiteral("presentador");
     QString text = header.join(format.field) + u'\n';
     for (std::int32_t k = 0; k <= odds.games; ++k) {
         const auto at = static_cast<std::size_t>(k);
@@ -207,6 +208,8 @@ QString oddsCsv(const ClassOdds& odds, const CsvFormat& format)
             fields << exactNumber(std::exp(one.logPoints[at]), format.decimal)
                    << exactNumber(std::exp(one.logAtMost[at]), format.decimal)
                    << QString::number(one.classesWith[at]);
+        fields << QString::number(seed)
+               << (odds.host.knows ? QStringLiteral("sabe") : QStringLiteral("no-sabe"));
         text += fields.join(format.field) + u'\n';
     }
     return text;

@@ -106,12 +106,12 @@ std::vector<RecordedGame> recordGames(const Request& request, std::int64_t count
 }
 
 QString recordCsv(const std::vector<RecordedGame>& games, const Simulation::Host& host,
-    std::int32_t switchPercent, const CsvFormat& format)
+    std::int32_t switchPercent, std::uint64_t seed, const CsvFormat& format)
 {
     QStringList header {QStringLiteral("partida"), QStringLiteral("puertas"),
         QStringLiteral("estrategia"), QStringLiteral("coche"), QStringLiteral("elegida"),
         QStringLiteral("otra"), QStringLiteral("cambia"), QStringLiteral("final"),
-        QStringLiteral("gana")};
+        QStringLiteral("gana"), QStringLiteral("semilla"), QStringLiteral("presentador")};
     if (!host.knows)
         header << QStringLiteral("estropeada");
     else if (host.opens > 0)
@@ -122,7 +122,8 @@ QString recordCsv(const std::vector<RecordedGame>& games, const Simulation::Host
         QStringList fields {QString::number(game.number), QString::number(game.doors),
             strategyLabel(game.strategy, switchPercent), QString::number(game.carDoor),
             QString::number(game.chosenDoor), QString::number(game.otherDoor), yes(game.switched),
-            QString::number(game.finalDoor), yes(game.won)};
+            QString::number(game.finalDoor), yes(game.won), QString::number(seed),
+            host.knows ? QStringLiteral("sabe") : QStringLiteral("no-sabe")};
         if (!host.knows) {
             fields << yes(game.spoiled);
         } else if (host.opens > 0) {

@@ -43,6 +43,9 @@ struct Options {
 
 constexpr std::int32_t maxDoors = 999;
 constexpr std::int64_t maxGames = 1'000'000'000'000;
+// The smallest chart whose every text is still legible (11 pixels and more).
+constexpr std::int64_t minChartWidth = 800;
+constexpr std::int64_t minChartHeight = 600;
 
 // A whole number of decimal digits only, within the bounds.
 std::optional<std::int64_t> wholeNumber(const QString& text, std::int64_t low, std::int64_t high);

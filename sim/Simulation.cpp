@@ -219,8 +219,8 @@ std::vector<Tally> run(const Request& request)
             std::vector<ShareSpan> group;
             for (std::int64_t s = share; s < std::min(shares, share + atOnce); ++s) {
                 const std::int64_t first = s * shareSize;
-                group.push_back({shareSeedOf(request, s), first,
-                    std::min(shareSize, request.games - first)});
+                group.push_back(
+                    {shareSeedOf(request, s), first, std::min(shareSize, request.games - first)});
             }
             ShareResult* out = &results[static_cast<std::size_t>(share)];
             if (group.size() > 1)
@@ -230,8 +230,12 @@ std::vector<Tally> run(const Request& request)
                     = play(request, progress, group[0].seed, group[0].first, group[0].count, marks);
         }
     };
+    // A thread takes a group of shares or more: one with nothing to take would cost its start
+    // and no more.
+    const std::int64_t groups = (shares + atOnce - 1) / atOnce;
+    const auto helpers = std::min<std::int64_t>(std::max(1, request.threads), groups) - 1;
     std::vector<std::thread> threads;
-    for (int t = 1; t < std::max(1, request.threads); ++t)
+    for (std::int64_t t = 0; t < helpers; ++t)
         threads.emplace_back(work);
     work();
     for (std::thread& thread : threads)

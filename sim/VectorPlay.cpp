@@ -184,8 +184,7 @@ std::int64_t sharesAtOnce(const Request& request, std::int64_t shares)
     if (request.host.knows && !request.host.isTheGames())
         return 1;
     // The lanes toss the even coin (the draw's top bit); another switching share plays scalar.
-    if (request.switchPercent != 50
-        && std::ranges::count(request.strategies, Strategy::random) > 0)
+    if (request.switchPercent != 50 && std::ranges::count(request.strategies, Strategy::random) > 0)
         return 1;
     const LaneSet set = lanesInUse();
     // Two lanes that draw the player's door too are no faster than the scalar loop from 5 doors

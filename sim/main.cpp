@@ -9,6 +9,7 @@
 #include "sim/ProgressBar.h"
 #include "sim/Report.h"
 #include "sim/SwitchShare.h"
+#include "sim/Table.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -60,22 +63,38 @@ QString regionalSeparator()
 }
 
 // A signal handler reaches only what is global: the progress of the run it stops, and which
-// signal came.
+// signal came first.
 std::atomic<Simulation::Progress*> watched {nullptr};
 volatile std::sig_atomic_t caught = 0;
+
+// The first signal stops the games; what was played is then written whatever else comes, so
+// later ones only say so (Ctrl+\ still ends the program at once, saving nothing).
+void onSignal(int number)
+{
+    if (caught != 0) {
+        static constexpr std::string_view saving
+            = "\ntrivanel-sim: ya se está guardando lo jugado; Ctrl+\\ lo corta sin guardar\n";
+        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, saving.data(), saving.size());
+        return;
+    }
+    caught = number;
+    if (Simulation::Progress* running = watched.load())
+        running->stop.store(true);
+}
 
 void stopOnSignals(Simulation::Progress& progress)
 {
     watched = &progress;
     struct sigaction action { };
-    action.sa_handler = [](int number) {
-        caught = number;
-        if (Simulation::Progress* running = watched.load())
-            running->stop.store(true);
-    };
-    action.sa_flags = static_cast<int>(SA_RESETHAND); // a second one ends the program at once
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        // One ignored from the start stays ignored, as nohup and a background job expect.
+        struct sigaction inherited { };
+        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         sigaction(number, &action, nullptr);
+    }
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -182,8 +201,9 @@ int runSimulator(int argc, char** argv)
     }
 
     // Without a seed, one from the clock, as the game seeds itself; printed so a run can be
-    // replayed.
-    const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next();
+    // replayed, and short enough to write on the board.
+    constexpr std::uint64_t clockSeeds = 1'000'000;
+    const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next() % clockSeeds;
     const int threads = options.threads > 0
         ? options.threads
         : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
@@ -195,6 +215,7 @@ int runSimulator(int argc, char** argv)
     std::vector<RecordedGame> record;
     std::optional<ClassOdds> odds;
     std::int64_t played = 0;
+    std::int64_t asked = 0; // games the simulated runs were to deal; a class's are given
     if (options.classGames()) {
         const auto tallies = classTallies(options.classKeep, options.classSwitch);
         for (const auto& tally : tallies)
@@ -204,60 +225,66 @@ int runSimulator(int argc, char** argv)
         odds = classOdds({options.doors.front(), options.oddsGames, options.strategies,
             options.chosenDoor, seed, 1, options.host, nullptr, options.switchPercent});
     } else {
-        ProgressBar bar(progress, options.games * static_cast<std::int64_t>(options.doors.size()));
+        asked = options.games * static_cast<std::int64_t>(options.doors.size());
+        ProgressBar bar(progress, asked);
         for (std::int32_t doors : options.doors) {
             if (progress.stop)
                 break;
             const Simulation::Request request {doors, options.games, options.strategies,
                 options.chosenDoor, seed, threads, options.host, &progress, options.switchPercent};
             auto tallies = Simulation::run(request);
-            played += tallies.front().played + tallies.front().spoiled;
+            const std::int64_t dealt = tallies.front().played + tallies.front().spoiled;
+            played += dealt;
             if (!options.record.isEmpty()) {
                 // The games the run dealt, as far as it played.
-                auto first = recordGames(request,
-                    std::min(
-                        options.recordedGames, tallies.front().played + tallies.front().spoiled));
+                auto first = recordGames(request, std::min(options.recordedGames, dealt));
                 record.insert(record.end(), first.begin(), first.end());
             }
-            for (const auto& tally : tallies)
+            for (const auto& tally : tallies) {
                 rows.push_back(reportRow(doors, tally));
+                rows.back().cutShort = dealt < options.games;
+            }
             panels.push_back({doors, std::move(tallies)});
         }
     }
-    const int signal = caught;
+    const bool cutShort = caught != 0 && played < asked;
     const QString interruption
-        = signal != 0 ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
+        = cutShort ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
 
     const QString separator = regionalSeparator();
     // With the CSV on standard output, nothing else goes there.
     Stream& tableStream = options.csv == u"-" ? err : out;
+    const int width = tableWidthFor(::fileno(tableStream.file));
     if (options.classGames()) {
-        tableStream.print(QStringLiteral("Partidas de la clase:\n") + tableText(rows, separator));
+        tableStream.print(
+            QStringLiteral("Partidas de la clase:\n") + tableText(rows, separator, width));
         if (options.classKeep && options.classSwitch)
             tableStream.print(fisherText(*options.classKeep, *options.classSwitch, separator));
     } else if (odds) {
-        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + hostSentence(options.host)
-            + oddsText(*odds, separator));
+        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
+            + wrapped(hostSentence(options.host), width) + oddsText(*odds, separator));
     } else {
-        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + hostSentence(options.host)
-            + switchShareSentence(options.switchPercent, options.doors, options.host, separator)
-            + tableText(rows, separator));
+        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
+            + wrapped(hostSentence(options.host), width)
+            + wrapped(
+                switchShareSentence(options.switchPercent, options.doors, options.host, separator),
+                width)
+            + tableText(rows, separator, width));
     }
-    if (signal != 0)
+    if (cutShort)
         tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played)));
 
     out.flush(); // before the files, one of which may be standard output too (/dev/stdout)
     int status = 0;
     const auto failed = [&](const char* option, const QString& name, const QString& why) {
-        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3\n")
+        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3; lo jugado no "
+                                 "está en él\n")
                       .arg(QLatin1String(option), name, why));
         status = badInput;
     };
     const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
     if (!options.csv.isEmpty()) {
-        QString csv = odds ? oddsCsv(*odds, csvFormat) : csvText(rows, csvFormat);
-        if (signal != 0)
-            csv += QStringLiteral("# ") + interruption + u'\n';
+        const QString csv = odds ? oddsCsv(*odds, seed, csvFormat) : csvText(rows, seed, csvFormat);
         if (options.csv == u"-")
             out.print(csv);
         else if (!csvFile.commit(csv.toUtf8()))
@@ -265,7 +292,7 @@ int runSimulator(int argc, char** argv)
     }
     if (!options.record.isEmpty()
         && !recordFile.commit(
-            recordCsv(record, options.host, options.switchPercent, csvFormat).toUtf8()))
+            recordCsv(record, options.host, options.switchPercent, seed, csvFormat).toUtf8()))
         failed("--registro", options.record, recordFile.error());
     if (!options.chart.isEmpty()) {
         const QByteArray chart
@@ -276,6 +303,7 @@ int runSimulator(int argc, char** argv)
             failed("--grafico", options.chart, chartFile.error());
     }
 
+    const int signal = caught;
     if (!out.flush() && out.error != EPIPE && signal == 0) {
         err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
                       .arg(systemErrorText(out.error)));
@@ -287,12 +315,15 @@ int runSimulator(int argc, char** argv)
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
     }
-    if (signal != 0) {
-        err.print(QStringLiteral("trivanel-sim: %1; la tabla, el CSV y el gráfico cuentan lo "
-                                 "jugado hasta entonces\n")
-                      .arg(interruption));
-        return 128 + signal;
+    if (cutShort) {
+        err.print(wrapped(QStringLiteral("trivanel-sim: %1; la tabla y los archivos cuentan "
+                                         "lo jugado hasta entonces")
+                              .arg(interruption),
+                      tableWidthFor(STDERR_FILENO))
+            + u'\n');
     }
+    if (signal != 0)
+        return 128 + signal;
     return 0;
 }
 

@@ -150,12 +150,15 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines
             = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.front(), "partida,puertas,estrategia,coche,elegida,otra,cambia,final,gana");
+        QCOMPARE(lines.front(),
+            "partida,puertas,estrategia,coche,elegida,otra,cambia,final,gana,semilla,presentador");
         QCOMPARE(lines.size(), 1 + 2 * 300);
         std::map<QString, qint64> wins;
         for (const QString& line : lines.mid(1)) {
             const QStringList fields = line.split(u',');
-            QCOMPARE(fields.size(), 9);
+            QCOMPARE(fields.size(), 11);
+            QCOMPARE(fields[9], "5");
+            QCOMPARE(fields[10], "sabe");
             for (int c : {0, 1, 3, 4, 5, 6, 7, 8}) {
                 bool whole = false;
                 fields[c].toLongLong(&whole);
@@ -412,7 +415,7 @@ private slots:
     void lessonChartsAreWrittenAtTheAskedSize()
     {
         QFETCH(QStringList, arguments);
-        for (const QString& size : {QStringLiteral("1280x720"), QStringLiteral("300x200")}) {
+        for (const QString& size : {QStringLiteral("1280x720"), QStringLiteral("800x600")}) {
             QTemporaryDir folder;
             const Run run = simulator(arguments
                     + QStringList {"--partidas", "2000", "--grafico", "c.png", "--tamano", size},
