@@ -692,7 +692,7 @@ private slots:
         // A large chart, so that drawing it takes a while.
         Interruptible process(folder.path(),
             {"--partidas", games, "--hilos", "2", "--grafico", "c.png", "--tamano", "6000x4000",
-                "--csv", "t.csv", "--semilla", "4"});
+                "--csv", "t.csv", "--semilla", "4", "--registro", "r.csv"});
         const auto pid = static_cast<pid_t>(process.processId());
         if (firstAfterTheTable) {
             QVERIFY(process.waitForOutput("Semilla: 4\n"));
@@ -714,8 +714,17 @@ private slots:
         QCOMPARE(rows.size(), 3);
         QVERIFY2(rows[2].endsWith(u',' + cut), qPrintable(rows[2]));
         QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(6000, 4000));
+        // The record of the first games played, each row whole.
+        QFile record(folder.filePath(QStringLiteral("r.csv")));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QByteArray recorded = record.readAll();
+        QVERIFY(recorded.endsWith('\n'));
+        const QStringList recordRows = QString::fromUtf8(recorded).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(recordRows.size() > 1 && recordRows.size() <= 1 + 2 * 100);
+        for (const QString& row : recordRows)
+            QCOMPARE(row.count(u','), 10);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"c.png", "t.csv"}));
+            QStringList({"c.png", "r.csv", "t.csv"}));
         QVERIFY(process.output().contains("Semilla: 4\n"));
         if (secondAfterTheTable)
             QVERIFY2(process.seenToTheEnd().contains("ya se está guardando lo jugado"),
