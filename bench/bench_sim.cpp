@@ -1,17 +1,22 @@
-// The simulator's speed on one thread against two references built here: a tuned scalar loop
-// that plays the same games (the same generator and seeds, Lemire's bounded draw, the host's
-// door drawn only when the player named the car's door, every state in a local), and the floor
-// of bare generator draws. Then two threads against one. The machine is shared, so each row is
-// measured in rounds of simulator, tuned loop, floor, floor, tuned loop, simulator, and the
-// ratios are taken within a round; the table gives their medians. Figures and ratios only.
+// The simulator's speed on one thread, in its vector lanes, against three references: the same
+// simulator held to its scalar loop (as it was before the lanes), a tuned scalar loop that plays
+// the same games (the same generator and seeds, Lemire's bounded draw, the host's door drawn
+// only when the player named the car's door, every state in a local), and the floor of bare
+// generator draws. Then two threads against one. The machine is shared, so each row is measured
+// in rounds of simulator, scalar, tuned loop, floor, floor, tuned loop, scalar, simulator, and
+// the ratios are taken within a round; the table gives their medians. Last, a run of many small
+// door counts on more threads against one. Figures and ratios only.
+// "bench_sim row DOORS STRATEGY DOOR" times one run of one row, for bench/numpy_games.py.
 #include "game/RandomSource.h"
 #include "sim/Simulation.h"
+#include "sim/VectorPlay.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -146,7 +151,8 @@ Wins winsOf(const std::vector<Simulation::Tally>& tallies)
     return wins;
 }
 
-constexpr std::int64_t games = 24 * Simulation::shareSize;
+// As many shares as two threads of eight lanes take in three rounds each.
+constexpr std::int64_t games = 48 * Simulation::shareSize;
 // Read afresh by every run, so the compiler cannot fold two runs of the tuned loop into one.
 volatile std::uint64_t seed = 7;
 constexpr int rounds = 5;
@@ -185,10 +191,14 @@ Wins tunedFor(const Row& row)
     return {};
 }
 
-Simulation::Request requestFor(const Row& row, int threads)
+Simulation::Request requestFor(const Row& row, int threads, std::int64_t played = games)
 {
-    return {row.doors, games, strategiesOf(row.settled), row.doorDrawn ? 0 : 1, seed, threads};
+    return {row.doors, played, strategiesOf(row.settled), row.doorDrawn ? 0 : 1, seed, threads};
 }
+
+// Runs of two threads take a few milliseconds at this speed: longer ones, so that a thread
+// scheduled late on the busy machine weighs less.
+constexpr std::int64_t threadGames = 8 * games;
 
 // The generator alone, once per game of a row.
 double floorSeconds()
@@ -212,69 +222,139 @@ double drawsPerGame(const Row& row)
     return 1.0 + 1.0 / (row.doors - 1) + (row.doorDrawn ? 1.0 : 0.0);
 }
 
+// Millions of games a second from the seconds a run of `games` took.
+double millionsPerSecond(double seconds)
+{
+    return static_cast<double>(games) / seconds / 1e6;
+}
+
+// One run of one row, the simulator's time a game in ns: for bench/numpy_games.py, which
+// measures numpy in the same rounds.
+int timeOneRow(const char* doors, const char* strategy, const char* door)
+{
+    const char* names[] = {"quedarse", "cambiar", "ambas"};
+    const auto settled = static_cast<Settled>(
+        std::find_if(std::begin(names), std::end(names),
+            [&](const char* name) { return std::strcmp(name, strategy) == 0; })
+        - std::begin(names));
+    const Row row {std::atoi(doors), settled, std::strcmp(door, "azar") == 0};
+    const double seconds = secondsOf([&] { Simulation::run(requestFor(row, 1)); });
+    std::printf("%.4f\n", seconds / games * 1e9);
+    return 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // rows as they are measured
+    if (argc == 5 && std::strcmp(argv[1], "row") == 0)
+        return timeOneRow(argv[2], argv[3], argv[4]);
+    const Simulation::LaneSet lanes = Simulation::fastestLanes();
+    const char* laneNames[] = {"none (scalar)", "SSE2", "AVX2", "AVX-512"};
     const char* names[] = {"quedarse", "cambiar", "ambas"};
-    std::printf("load before: %s; %lld games a run, %d rounds a row\n", load().c_str(),
-        static_cast<long long>(games), rounds);
-    std::printf("%-6s %-9s %-6s %10s %10s %12s %12s %13s %8s\n", "doors", "strategy", "door",
-        "sim ns/g", "tuned ns/g", "sim/tuned", "draws/game", "cost (draws)", "same");
+    std::printf("load before: %s; %lld games a run, %d rounds a row; lanes: %s\n", load().c_str(),
+        static_cast<long long>(games), rounds, laneNames[static_cast<int>(lanes)]);
+    std::printf(
+        "(millions of games a second; scalar: the simulator without its lanes, as before)\n");
+    std::printf("%-6s %-9s %-6s %9s %9s %9s %11s %10s %11s %13s %5s\n", "doors", "strategy", "door",
+        "sim M/s", "scalar", "tuned", "sim/scalar", "sim/tuned", "draws/game", "cost (draws)",
+        "same");
     std::vector<Row> rows;
     for (std::int32_t doors : {3, 20, 999})
         for (Settled settled : {Settled::keep, Settled::switchDoor, Settled::both})
             for (bool drawn : {false, true})
                 rows.push_back({doors, settled, drawn});
 
-    double worst = 1e300;
+    double worstTuned = 1e300;
+    double worstScalarAt3 = 1e300;
     for (const Row& row : rows) {
         const Simulation::Request request = requestFor(row, 1);
-        std::vector<double> ratio, cost, simNs, tunedNs;
+        std::vector<double> toScalar, toTuned, cost, simRate, scalarRate, tunedRate;
         bool same = true;
+        const auto scalarRun = [&] {
+            Simulation::useLanes(Simulation::LaneSet::scalar);
+            const Wins wins = winsOf(Simulation::run(request));
+            Simulation::useLanes(lanes);
+            return wins;
+        };
         for (int round = 0; round < rounds; ++round) {
-            Wins simWins, tunedWins;
+            Wins simWins, scalarWins, tunedWins;
             const double a1 = secondsOf([&] { simWins = winsOf(Simulation::run(request)); });
+            const double s1 = secondsOf([&] { scalarWins = scalarRun(); });
             const double b1 = secondsOf([&] { tunedWins = tunedFor(row); });
             const double f = floorSeconds() + floorSeconds();
             const double b2 = secondsOf([&] { tunedWins = tunedFor(row); });
+            const double s2 = secondsOf([&] { scalarWins = scalarRun(); });
             const double a2 = secondsOf([&] { simWins = winsOf(Simulation::run(request)); });
             same = same && simWins.keep == tunedWins.keep
-                && simWins.switchDoor == tunedWins.switchDoor;
+                && simWins.switchDoor == tunedWins.switchDoor && scalarWins.keep == simWins.keep
+                && scalarWins.switchDoor == simWins.switchDoor;
             const double simulator = (a1 + a2) / 2;
+            const double scalar = (s1 + s2) / 2;
             const double reference = (b1 + b2) / 2;
-            ratio.push_back(reference / simulator);
+            toScalar.push_back(scalar / simulator);
+            toTuned.push_back(reference / simulator);
             cost.push_back(simulator / (f / 2));
-            simNs.push_back(simulator / games * 1e9);
-            tunedNs.push_back(reference / games * 1e9);
+            simRate.push_back(millionsPerSecond(simulator));
+            scalarRate.push_back(millionsPerSecond(scalar));
+            tunedRate.push_back(millionsPerSecond(reference));
         }
-        const double r = median(ratio);
-        worst = std::min(worst, r);
-        std::printf("%-6d %-9s %-6s %10.2f %10.2f %12.2f %12.3f %13.2f %8s\n", row.doors,
-            names[static_cast<int>(row.settled)], row.doorDrawn ? "azar" : "1", median(simNs),
-            median(tunedNs), r, drawsPerGame(row), median(cost), same ? "yes" : "NO");
+        worstTuned = std::min(worstTuned, median(toTuned));
+        if (row.doors == 3)
+            worstScalarAt3 = std::min(worstScalarAt3, median(toScalar));
+        std::printf("%-6d %-9s %-6s %9.0f %9.0f %9.0f %11.2f %10.2f %11.3f %13.2f %5s\n", row.doors,
+            names[static_cast<int>(row.settled)], row.doorDrawn ? "azar" : "1", median(simRate),
+            median(scalarRate), median(tunedRate), median(toScalar), median(toTuned),
+            drawsPerGame(row), median(cost), same ? "yes" : "NO");
     }
-    std::printf("lowest sim/tuned: %.2f; load after: %s\n\n", worst, load().c_str());
+    std::printf("lowest sim/scalar at 3 doors: %.2f; lowest sim/tuned: %.2f; load after: %s\n\n",
+        worstScalarAt3, worstTuned, load().c_str());
 
     const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    std::printf(
-        "two threads against one (games/s), %d cores; load before: %s\n", cores, load().c_str());
+    std::printf("two threads against one (games/s), %lld games a run, %d cores; load before: %s\n",
+        static_cast<long long>(threadGames), cores, load().c_str());
     std::printf("%-6s %-9s %-6s %12s\n", "doors", "strategy", "door", "2 th/1 th");
     for (std::int32_t doors : {3, 20, 999}) {
         for (const Row row :
             {Row {doors, Settled::switchDoor, false}, Row {doors, Settled::both, true}}) {
             std::vector<double> ratio;
             for (int round = 0; round < rounds; ++round) {
-                const double one1 = secondsOf([&] { Simulation::run(requestFor(row, 1)); });
-                const double two1 = secondsOf([&] { Simulation::run(requestFor(row, 2)); });
-                const double two2 = secondsOf([&] { Simulation::run(requestFor(row, 2)); });
-                const double one2 = secondsOf([&] { Simulation::run(requestFor(row, 1)); });
+                const double one1
+                    = secondsOf([&] { Simulation::run(requestFor(row, 1, threadGames)); });
+                const double two1
+                    = secondsOf([&] { Simulation::run(requestFor(row, 2, threadGames)); });
+                const double two2
+                    = secondsOf([&] { Simulation::run(requestFor(row, 2, threadGames)); });
+                const double one2
+                    = secondsOf([&] { Simulation::run(requestFor(row, 1, threadGames)); });
                 ratio.push_back((one1 + one2) / (two1 + two2));
             }
             std::printf("%-6d %-9s %-6s %12.2f\n", row.doors, names[static_cast<int>(row.settled)],
                 row.doorDrawn ? "azar" : "1", median(ratio));
         }
+    }
+    std::printf("load after: %s\n\n", load().c_str());
+
+    // Many door counts of few games each (--puertas 2-999, 10^4 games): a share or less a
+    // count, so more threads must not cost more than one.
+    std::printf("2-999 doors, 10^4 games each: T threads against one (time 1 th / T th)\n");
+    std::printf("%-8s %12s %12s\n", "threads", "1 th (s)", "1 th/T th");
+    const auto allCounts = [](int threads) {
+        for (std::int32_t doors = 2; doors <= 999; ++doors)
+            Simulation::run({doors, 10000, strategiesOf(Settled::both), 0, seed, threads});
+    };
+    for (int threads : {2, cores, 64, 1024}) {
+        std::vector<double> ratio;
+        std::vector<double> single;
+        for (int round = 0; round < rounds; ++round) {
+            const double one1 = secondsOf([&] { allCounts(1); });
+            const double many = secondsOf([&] { allCounts(threads); });
+            const double one2 = secondsOf([&] { allCounts(1); });
+            single.push_back((one1 + one2) / 2);
+            ratio.push_back((one1 + one2) / 2 / many);
+        }
+        std::printf("%-8d %12.3f %12.2f\n", threads, median(single), median(ratio));
     }
     std::printf("load after: %s\n", load().c_str());
 }

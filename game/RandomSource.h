@@ -14,11 +14,18 @@ class RandomGenerator {
 public:
     // The four words of state from splitmix64 over the seed.
     explicit RandomGenerator(std::uint64_t seed = 0);
+    // Resumes a generator from the words state() gave, as the simulator's SIMD lanes do.
+    explicit RandomGenerator(const std::array<std::uint64_t, 4>& state)
+        : state_(state)
+    {
+    }
 
     // Uniform over 0..n-1, for n of 2 or more, with no modulo bias.
     std::int32_t RandomBelow(std::int32_t n);
     // One raw 64-bit output.
     std::uint64_t next();
+
+    const std::array<std::uint64_t, 4>& state() const { return state_; }
 
 private:
     std::array<std::uint64_t, 4> state_ = {};

@@ -1,6 +1,8 @@
 #include "sim/Chart.h"
 
+#include "sim/BarChart.h"
 #include "sim/Report.h"
+#include "sim/SwitchShare.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -43,7 +45,7 @@ QColor expectedColourOf(Strategy strategy, bool convergence)
 }
 
 // The expected rate with this host, as a formula in N.
-QString expectedFormula(Strategy strategy, const Simulation::Host& host)
+QString expectedFormula(Strategy strategy, const Simulation::Host& host, std::int32_t switchPercent)
 {
     if (!host.knows)
         return QStringLiteral("1/2");
@@ -55,7 +57,7 @@ QString expectedFormula(Strategy strategy, const Simulation::Host& host)
     case Strategy::switchDoor:
         return change;
     case Strategy::random:
-        return host.opens == 0 ? QStringLiteral("1/2") : QStringLiteral("(1/N + %1)/2").arg(change);
+        return mixedFormula(switchPercent, host);
     }
     return {};
 }
@@ -102,6 +104,7 @@ public:
             for (const auto& tally : panels.front().tallies)
                 strategies.push_back(tally.strategy);
             host = panels.front().tallies.front().host;
+            switchPercent_ = panels.front().tallies.front().switchPercent;
         }
         const bool convergence = request_.kind == ChartKind::convergence;
         int top
@@ -176,11 +179,12 @@ private:
         };
         std::vector<std::vector<Item>> rows;
         for (Strategy strategy : strategies) {
-            const QString name = strategyName(strategy);
+            const QString name = strategyLabel(strategy, switchPercent_);
             rows.push_back({{convergence || !markers_ ? Swatch::solid : Swatch::marker,
                                 colourOf(strategy), name + QStringLiteral(", observada")},
                 {Swatch::dashed, expectedColourOf(strategy, convergence),
-                    name + QStringLiteral(", esperada ") + expectedFormula(strategy, host)},
+                    name + QStringLiteral(", esperada ")
+                        + expectedFormula(strategy, host, switchPercent_)},
                 {Swatch::band, bandOf(strategy),
                     convergence ? QStringLiteral("banda del 95 % alrededor de lo esperado")
                                 : QStringLiteral("intervalo del 95 % de lo observado")}});
@@ -322,8 +326,10 @@ private:
 
         p_.setClipRect(plot);
         std::vector<std::pair<double, Strategy>> rates;
+        std::vector<std::pair<QPointF, QColor>> points;
         for (const auto& tally : panel.tallies) {
-            const double p = Simulation::expectedRate(tally.strategy, panel.doors, tally.host);
+            const double p = Simulation::expectedRate(
+                tally.strategy, panel.doors, tally.host, tally.switchPercent);
             rates.emplace_back(p, tally.strategy);
             // The 95 % band a fair run stays in: p within 1.96 standard deviations, after n games.
             QPolygonF band;
@@ -357,8 +363,17 @@ private:
             }
             p_.setPen(QPen(colourOf(tally.strategy), unit_ / 4.0));
             p_.drawPath(observed);
+            if (tally.course.size() == 1) // a single game is a point, not a line
+                points.emplace_back(observed.currentPosition(), colourOf(tally.strategy));
         }
         p_.setClipping(false);
+        // Whole, also on the plot's edge, where a single game's rate of 0 or 1 lies.
+        for (const auto& [at, colour] : points) {
+            p_.setPen(Qt::NoPen);
+            p_.setBrush(colour);
+            p_.drawEllipse(at, unit_ / 2.0, unit_ / 2.0);
+            p_.setBrush(Qt::NoBrush);
+        }
         expectedLabels(plot, rates);
     }
 
@@ -446,8 +461,8 @@ private:
             for (auto doors
                  = std::max(static_cast<std::int32_t>(std::ceil(low)), host.fewestDoors());
                  doors <= high; ++doors) {
-                const QPointF at(
-                    xOf(doors), yOf(plot, Simulation::expectedRate(strategy, doors, host)));
+                const QPointF at(xOf(doors),
+                    yOf(plot, Simulation::expectedRate(strategy, doors, host, switchPercent_)));
                 if (expected.elementCount() == 0)
                     expected.moveTo(at);
                 else
@@ -458,7 +473,8 @@ private:
 
             if (!panels.empty())
                 rates.emplace_back(
-                    Simulation::expectedRate(strategy, panels.back().doors, host), strategy);
+                    Simulation::expectedRate(strategy, panels.back().doors, host, switchPercent_),
+                    strategy);
         }
         p_.setClipping(false);
         expectedLabels(plot, rates);
@@ -469,26 +485,46 @@ private:
     QSize size_;
     int unit_;
     bool markers_;
+    std::int32_t switchPercent_ = 50;
 };
 
 } // namespace
 
-QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>& panels)
+QFont chartFont(int pixels, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, pixels));
+    font.setBold(bold);
+    return font;
+}
+
+QFont fittedFont(int pixels, bool bold, const QString& text, int width)
+{
+    QFont font = chartFont(pixels, bold);
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide > width && wide > 0)
+        font.setPixelSize(std::max(1, pixels * width / wide));
+    return font;
+}
+
+QColor strategyColour(Strategy strategy)
+{
+    return colourOf(strategy);
+}
+
+QByteArray paintedImage(
+    const ChartRequest& request, const QString& title, const std::function<void(QPainter&)>& paint)
 {
     QByteArray bytes;
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
-    const auto paint
-        = [&](QPainter& painter) { Painter(painter, request, panels.size() <= 60).draw(panels); };
     if (request.svg) {
         QSvgGenerator svg;
         svg.setOutputDevice(&out);
         svg.setSize(request.size);
         svg.setResolution(96); // so that a viewer at 96 dpi shows it at its size in pixels
         svg.setViewBox(QRect(QPoint(0, 0), request.size));
-        svg.setTitle(request.kind == ChartKind::convergence
-                ? QStringLiteral("Tasa de aciertos según avanzan las partidas")
-                : QStringLiteral("Tasa de aciertos según el número de puertas"));
+        svg.setTitle(title);
         QPainter painter(&svg);
         paint(painter);
         if (!painter.end())
@@ -503,4 +539,15 @@ QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>
     if (!image.save(&out, "PNG"))
         return {};
     return bytes;
+}
+
+QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>& panels)
+{
+    if (request.kind == ChartKind::bars)
+        return barChart(request, panels);
+    return paintedImage(request,
+        request.kind == ChartKind::convergence
+            ? QStringLiteral("Tasa de aciertos según avanzan las partidas")
+            : QStringLiteral("Tasa de aciertos según el número de puertas"),
+        [&](QPainter& painter) { Painter(painter, request, panels.size() <= 60).draw(panels); });
 }

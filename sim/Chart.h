@@ -3,10 +3,15 @@
 #include "sim/Simulation.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QPainter;
 
 // The strategies played with one door count.
 struct ChartPanel {
@@ -18,8 +23,9 @@ struct ChartPanel {
 // logarithmic axis, with the expected rate and the 95 % band a fair run stays in, one panel per
 // door count. doors: the final success rate against the number of doors, observed with its 95 %
 // interval beside the expected curves (1/N and (N-1)/N with the game's host), readable for any
-// number of door counts.
-enum class ChartKind { convergence, doors };
+// number of door counts. bars: for a slide, each strategy's final rate as a bar with its 95 %
+// interval and the expected rate marked, a group of bars per door count.
+enum class ChartKind { convergence, doors, bars };
 
 // More door counts than this do not fit as convergence panels.
 constexpr std::size_t maxConvergencePanels = 4;
@@ -40,3 +46,14 @@ struct ChartRequest {
 // shows a dashed line as dashed nor keeps off the lines; the hand-drawn chart does all three in
 // less code than bending Qt Charts to it.
 QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>& panels);
+
+// The charts' face at this pixel size; fitted, no wider than width for text, smaller if need be.
+QFont chartFont(int pixels, bool bold = false);
+QFont fittedFont(int pixels, bool bold, const QString& text, int width);
+
+// A strategy's colour, the same in every chart.
+QColor strategyColour(Simulation::Strategy strategy);
+
+// What paint draws on a white page of the request's size, encoded as the request asks.
+QByteArray paintedImage(
+    const ChartRequest& request, const QString& title, const std::function<void(QPainter&)>& paint);

@@ -1,15 +1,16 @@
 #include "sim/Options.h"
 
+#include "sim/LessonOptions.h"
+
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
-
-namespace {
 
 using Simulation::Strategy;
 
-// A whole number of decimal digits only, within the bounds.
 std::optional<std::int64_t> wholeNumber(const QString& text, std::int64_t low, std::int64_t high)
 {
     if (text.isEmpty() || text.size() > 18)
@@ -22,6 +23,27 @@ std::optional<std::int64_t> wholeNumber(const QString& text, std::int64_t low, s
     if (value < low || value > high)
         return {};
     return value;
+}
+
+QString wrong(const QString& option, const QString& value, const QString& accepted)
+{
+    return QStringLiteral("trivanel-sim: %1 «%2» no vale: %3").arg(option, value, accepted);
+}
+
+namespace {
+
+// A whole number as Spain writes one, its figures grouped in threes by "." or a space
+// ("1.000", "1 000 000"), or not grouped at all. "1,000" is refused: a comma is Spain's decimal.
+std::optional<std::int64_t> groupedWholeNumber(
+    const QString& text, std::int64_t low, std::int64_t high)
+{
+    static const QRegularExpression grouped(
+        QStringLiteral("^[1-9][0-9]{0,2}(?:([. \u00A0])[0-9]{3})(?:\\1[0-9]{3})*$"));
+    if (!grouped.match(text).hasMatch())
+        return wholeNumber(text, low, high);
+    QString digits = text;
+    digits.remove(QRegularExpression(QStringLiteral("[. \u00A0]")));
+    return wholeNumber(digits, low, high);
 }
 
 // The door counts of a list of counts and ranges, each once however often it is named (a set
@@ -60,11 +82,6 @@ std::optional<std::vector<std::int32_t>> doorList(const QString& text, QStringLi
     return doors;
 }
 
-QString wrong(const QString& option, const QString& value, const QString& accepted)
-{
-    return QStringLiteral("trivanel-sim: %1 «%2» no vale: %3").arg(option, value, accepted);
-}
-
 // Without accents and in lower case, as people type a Spanish word either way.
 QString folded(const QString& text)
 {
@@ -95,11 +112,26 @@ int editDistance(const QString& a, const QString& b)
 }
 
 const QStringList withValue {"--puertas", "--partidas", "--estrategia", "--eleccion", "--semilla",
-    "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano", "--presentador", "--abre"};
+    "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano", "--presentador", "--abre",
+    "--cambia", "--registro", "--registro-partidas", "--clase-quedarse", "--clase-cambiar",
+    "--probabilidades"};
 const QStringList flags {"--csv-regional", "--ayuda", "--help", "--version"};
+
+// What someone used to English tools types first, and its Spanish name here.
+const std::array<std::pair<const char*, const char*>, 12> englishNames {
+    {{"--doors", "--puertas"}, {"--games", "--partidas"}, {"--strategy", "--estrategia"},
+        {"--choice", "--eleccion"}, {"--door", "--eleccion"}, {"--seed", "--semilla"},
+        {"--threads", "--hilos"}, {"--chart", "--grafico"}, {"--chart-type", "--tipo-grafico"},
+        {"--size", "--tamano"}, {"--host", "--presentador"}, {"--opens", "--abre"}}};
 
 QString unknown(const QString& name)
 {
+    for (const auto& [english, spanish] : englishNames) {
+        if (folded(name) == QLatin1String(english))
+            return QStringLiteral("trivanel-sim: opción desconocida «%1»; en español es %2 "
+                                  "(--ayuda las explica)")
+                .arg(name, QLatin1String(spanish));
+    }
     QString nearest;
     int best = 4; // farther than three edits is no longer a slip of the keyboard
     for (const QString& known : withValue + flags) {
@@ -160,10 +192,11 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                                    "rangos como 2-20"));
             options.doors = *doors;
         } else if (name == u"--partidas") {
-            const auto games = wholeNumber(value, 1, maxGames);
+            const auto games = groupedWholeNumber(value, 1, maxGames);
             if (!games)
-                return wrong(
-                    name, value, QStringLiteral("se admite un número entero de 1 a 1000000000000"));
+                return wrong(name, value,
+                    QStringLiteral("se admite un número entero de 1 a 1000000000000, con sus "
+                                   "cifras seguidas o de tres en tres (1000, 1.000 o 1 000)"));
             options.games = *games;
         } else if (name == u"--estrategia") {
             if (word == u"quedarse")
@@ -193,9 +226,11 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                     name, value, QStringLiteral("se admite un número de puertas de 1 a N-2"));
             options.host.opens = static_cast<std::int32_t>(*opens);
         } else if (name == u"--semilla") {
-            bool ok = false;
-            const quint64 seed = value.toULongLong(&ok);
-            if (!ok || value.startsWith(u'+') || value.startsWith(u' '))
+            bool ok = !value.isEmpty() && value.size() <= 20
+                && std::all_of(
+                    value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            const quint64 seed = ok ? value.toULongLong(&ok) : 0;
+            if (!ok)
                 return wrong(name, value,
                     QStringLiteral("se admite un número entero de 0 a 18446744073709551615"));
             options.seed = seed;
@@ -220,18 +255,24 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                 options.chartKind = ChartKind::convergence;
             else if (word == u"puertas")
                 options.chartKind = ChartKind::doors;
+            else if (word == u"barras")
+                options.chartKind = ChartKind::bars;
             else
-                return wrong(name, value, QStringLiteral("se admite convergencia o puertas"));
+                return wrong(
+                    name, value, QStringLiteral("se admite convergencia, puertas o barras"));
         } else if (name == u"--tamano") {
             const QStringList sides = word.split(u'x');
-            const auto width = sides.size() == 2 ? wholeNumber(sides[0], 300, 10000) : std::nullopt;
+            const auto width
+                = sides.size() == 2 ? wholeNumber(sides[0], minChartWidth, 10000) : std::nullopt;
             const auto height
-                = sides.size() == 2 ? wholeNumber(sides[1], 200, 10000) : std::nullopt;
+                = sides.size() == 2 ? wholeNumber(sides[1], minChartHeight, 10000) : std::nullopt;
             if (!width || !height)
                 return wrong(name, value,
-                    QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 300x200 a "
+                    QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 800x600 a "
                                    "10000x10000)"));
             options.chartSize = QSize(static_cast<int>(*width), static_cast<int>(*height));
+        } else if (auto message = readLessonOption(name, value, options)) {
+            return *message;
         }
     }
     for (std::int32_t doors : options.doors) {
@@ -248,24 +289,45 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                 options.notes << QStringLiteral("%1 no cambia nada sin --grafico").arg(option);
         }
     }
-    if (options.csv.isEmpty() && options.regionalCsv)
+    // Panels for more counts would be too thin to read: the other chart holds any number.
+    if (options.chartKind == ChartKind::convergence && options.doors.size() > maxConvergencePanels)
+        return QStringLiteral("trivanel-sim: --tipo-grafico convergencia dibuja hasta %1 números "
+                              "de puertas, y se pidieron %2; con más, --tipo-grafico puertas")
+            .arg(maxConvergencePanels)
+            .arg(options.doors.size());
+    if (options.csv.isEmpty() && options.record.isEmpty() && options.regionalCsv)
         options.notes << QStringLiteral("--csv-regional no cambia nada sin --csv");
     if (!options.host.knows && options.host.opens > 0)
         return QStringLiteral("trivanel-sim: --abre solo vale con el presentador que sabe");
-    for (std::int32_t doors : options.doors) {
-        if (doors >= options.host.fewestDoors())
-            continue;
-        if (doors == 2) {
+    if (auto message = checkLessonOptions(options, given))
+        return *message;
+    // Door counts too few for this host are left out with a note while others remain.
+    const std::int32_t fewest = options.host.fewestDoors();
+    const auto playable = std::find_if(
+        options.doors.begin(), options.doors.end(), [&](std::int32_t n) { return n >= fewest; });
+    const QString hostOption = options.host.knows
+        ? QStringLiteral("--abre %1").arg(options.host.opens)
+        : QStringLiteral("--presentador no-sabe");
+    if (playable == options.doors.end()) {
+        const std::int32_t doors = options.doors.back();
+        if (doors == 2)
             return QStringLiteral("trivanel-sim: %1 no vale con 2 puertas: no queda ninguna "
                                   "puerta que abrir")
-                .arg(options.host.knows ? QStringLiteral("--abre %1").arg(options.host.opens)
-                                        : QStringLiteral("--presentador no-sabe"));
-        }
-        return QStringLiteral("trivanel-sim: --abre %1 no vale con %2 puertas: el "
-                              "presentador abre de 1 a %3")
-            .arg(options.host.opens)
+                .arg(hostOption);
+        return QStringLiteral("trivanel-sim: %1 no vale con %2 puertas: el presentador abre "
+                              "%3; con %2 puertas, --abre %4 como mucho")
+            .arg(hostOption)
             .arg(doors)
+            .arg(options.host.opens == 1 ? QStringLiteral("1 puerta")
+                                         : QStringLiteral("%1 puertas").arg(options.host.opens))
             .arg(doors - 2);
+    }
+    if (playable != options.doors.begin()) {
+        options.notes << QStringLiteral("%1 necesita %2 puertas o más; se empieza en %3")
+                             .arg(hostOption)
+                             .arg(fewest)
+                             .arg(*playable);
+        options.doors.erase(options.doors.begin(), playable);
     }
     return options;
 }
@@ -274,53 +336,63 @@ QString helpText()
 {
     return QStringLiteral(
         "Uso: trivanel-sim [opciones]\n"
-        "Juega muchas partidas del juego de las puertas con las reglas de Trivanel y compara\n"
-        "lo que gana quien se queda con su puerta y quien coge la del presentador.\n"
+        "Juega muchas partidas del juego de las puertas con las reglas de Trivanel y\n"
+        "compara lo que gana quien se queda con su puerta y quien coge la del\n"
+        "presentador.\n"
         "\n"
-        "  --puertas LISTA        número de puertas, de 2 a 999: una lista como 3,10,100 o un\n"
-        "                         rango como 2-20 (por omisión 3)\n"
-        "  --partidas N           partidas por número de puertas, de 1 a 10^12 (por omisión "
-        "10000)\n"
-        "  --estrategia E         quedarse, cambiar, azar (una moneda en cada partida) o ambas:\n"
-        "                         quedarse y cambiar sobre los mismos repartos, así que sus\n"
-        "                         aciertos suman las partidas (por omisión ambas)\n"
-        "  --eleccion N|azar      la puerta que nombra el jugador, fija o al azar en cada partida\n"
-        "                         (por omisión azar)\n"
-        "  --presentador P        sabe (el del juego) o no-sabe: abre al azar N-2 de las otras\n"
-        "                         puertas, y si abre la del coche la partida se estropea y no\n"
-        "                         cuenta (por omisión sabe)\n"
-        "  --abre K               el presentador que sabe abre solo K puertas, de 1 a N-2; quien\n"
-        "                         cambia coge al azar una de las N-1-K otras cerradas\n"
-        "  --semilla S            la misma semilla da la misma salida en cualquier máquina y con\n"
-        "                         cualquier número de hilos; sin ella se siembra del reloj y se\n"
-        "                         muestra la semilla usada\n"
-        "  --hilos T              hilos de trabajo (por omisión, todos los núcleos)\n"
-        "  --csv ARCHIVO          escribe la tabla en CSV, con comas entre campos y las tasas\n"
-        "                         como fracciones con punto decimal; con - va a la salida\n"
-        "                         estándar sola, y la semilla y la tabla, a la de errores\n"
-        "  --csv-regional         el CSV como lo lee una hoja de cálculo de la configuración\n"
-        "                         regional: donde el decimal es la coma, punto y coma entre\n"
-        "                         campos y coma decimal\n"
-        "  --grafico ARCHIVO      dibuja el gráfico en .png o .svg: hasta 4 números de puertas,\n"
-        "                         la tasa de aciertos según avanzan las partidas; con más, la\n"
-        "                         tasa según el número de puertas; ambos con lo esperado y su\n"
-        "                         banda del 95 %\n"
-        "  --tipo-grafico T       convergencia o puertas, para elegir el gráfico\n"
-        "  --tamano ANCHOxALTO    tamaño del gráfico en píxeles (por omisión 1200x800)\n"
-        "  -h, --ayuda, --help    muestra esta ayuda\n"
-        "  --version              muestra la versión\n"
+        "  --puertas LISTA      de 2 a 999 puertas: una lista como 3,10,100 o un rango\n"
+        "                       como 2-20 (por omisión 3)\n"
+        "  --partidas N         partidas por número de puertas, de 1 a 10^12; se admite\n"
+        "                       1000, 1.000 o 1 000 (por omisión 10000)\n"
+        "  --estrategia E       quedarse, cambiar, azar (una moneda en cada partida) o\n"
+        "                       ambas: quedarse y cambiar sobre los mismos repartos\n"
+        "                       (por omisión ambas)\n"
+        "  --eleccion N|azar    la puerta del jugador, fija o al azar (por omisión azar)\n"
+        "  --presentador P      sabe (el del juego) o no-sabe: abre al azar N-2 puertas,\n"
+        "                       y si abre la del coche, la partida se estropea\n"
+        "  --abre K             el presentador que sabe abre solo K puertas, de 1 a N-2;\n"
+        "                       quien cambia coge al azar otra de las cerradas\n"
+        "  --semilla S          la misma semilla da la misma salida con cualquier número\n"
+        "                       de hilos; sin ella se toma una del reloj y se muestra\n"
+        "  --hilos T            hilos de trabajo (por omisión, todos los núcleos)\n"
+        "  --csv ARCHIVO        la tabla en CSV (\",\" entre campos, \".\" decimal), con la\n"
+        "                       semilla y el presentador; con - va a la salida estándar\n"
+        "  --csv-regional       el CSV como lo abre una hoja de cálculo donde el decimal\n"
+        "                       es la coma: \";\" entre campos y \",\" decimal\n"
+        "  --grafico ARCHIVO    el gráfico en .png o .svg: con hasta 4 números de\n"
+        "                       puertas, la tasa según avanzan las partidas; con más,\n"
+        "                       según las puertas; con lo esperado y su banda del 95 %\n"
+        "  --tipo-grafico T     convergencia, puertas o barras: la tasa de cada\n"
+        "                       estrategia con su intervalo y lo esperado\n"
+        "  --tamano ANCHOxALTO  el gráfico en píxeles, de 800x600 a 10000x10000 (por\n"
+        "                       omisión 1200x800)\n"
+        "  --cambia P           con --estrategia azar, en qué porcentaje de las partidas\n"
+        "                       cambia, de 0 a 100 (por omisión 50)\n"
+        "  --registro ARCHIVO   las primeras partidas en CSV, una fila cada una: coche,\n"
+        "                       elegida, la otra puerta, final, si gana\n"
+        "  --registro-partidas N\n"
+        "                       cuántas registra, de 1 a 1000000 (por omisión 100)\n"
+        "  --clase-quedarse A/P, --clase-cambiar A/P\n"
+        "                       los A aciertos de P partidas de la clase, quedándose o\n"
+        "                       cambiando (27/80): la tabla y el gráfico; con ambas,\n"
+        "                       la prueba exacta de Fisher\n"
+        "  --probabilidades N   probabilidades exactas de una clase de N partidas (hasta\n"
+        "                       1000), junto a 1000 clases simuladas\n"
+        "  -h, --ayuda          esta ayuda;  --version  la versión\n"
         "\n"
-        "Las opciones se escriben con tilde o sin ella (--tamaño, --gráfico, --elección) y los\n"
-        "valores, en mayúsculas o minúsculas.\n"
+        "Las opciones van con tilde o sin ella (--tamaño, --gráfico) y los valores, en\n"
+        "mayúsculas o minúsculas. La tabla se ajusta al ancho de la terminal; las\n"
+        "columnas que no caben se nombran debajo, y el CSV las tiene todas.\n"
+        "Ctrl+C (o TERM, HUP) detiene la simulación, y la tabla, el CSV y el gráfico\n"
+        "muestran lo jugado.\n"
+        "Estado de salida: 0 bien; 2 una opción o un archivo no vale; 130, 143 o 129 si\n"
+        "se interrumpió. Más en «man trivanel-sim».\n"
         "\n"
-        "La tabla da, por número de puertas y estrategia, las partidas, los aciertos, la tasa\n"
-        "como la escribe el juego, la tasa esperada (1/N quedándose, (N-1)/N cambiando, 1/2 al\n"
-        "azar), el intervalo del 95 % alrededor de la tasa observada y a cuántas desviaciones\n"
-        "típicas está la observación de lo esperado; con otro presentador, lo esperado con él,\n"
-        "sobre las partidas que no estropea.\n"
-        "\n"
-        "Ctrl+C (o las señales TERM y HUP) detiene la simulación, y la tabla, el CSV y el\n"
-        "gráfico muestran lo jugado hasta entonces.\n"
-        "Estado de salida: 0 si todo fue bien, 2 si una opción no vale o no se pudo escribir\n"
-        "la salida o un archivo, 130, 143 o 129 si se interrumpió (INT, TERM o HUP).\n");
+        "Ejemplos:\n"
+        "  trivanel-sim --partidas 1000\n"
+        "  trivanel-sim --partidas 1.000.000 --semilla 2026 --grafico convergencia.png\n"
+        "  trivanel-sim --puertas 2-50 --semilla 2026 --grafico tasa-por-puertas.png\n"
+        "  trivanel-sim --puertas 3 --presentador no-sabe --partidas 1000\n"
+        "  trivanel-sim --puertas 2-20 --csv datos.csv --csv-regional\n"
+        "  trivanel-sim --clase-quedarse 27/80 --clase-cambiar 112/170\n");
 }

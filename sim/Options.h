@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/Chart.h"
+#include "sim/ClassTallies.h"
 #include "sim/Simulation.h"
 
 #include <QSize>
@@ -30,10 +31,26 @@ struct Options {
     bool help = false;
     bool version = false;
     QStringList notes; // options that were given but change nothing, said before the run
+    std::int32_t switchPercent = 50; // how often the random strategy switches
+    QString record; // the first games, one row each
+    std::int64_t recordedGames = 100;
+    std::optional<ClassTally> classKeep; // the class's own games: none played, none given
+    std::optional<ClassTally> classSwitch;
+    std::int32_t oddsGames = 0; // the exact odds of a class of this many games; 0: none asked
+
+    bool classGames() const { return classKeep || classSwitch; }
 };
 
 constexpr std::int32_t maxDoors = 999;
 constexpr std::int64_t maxGames = 1'000'000'000'000;
+// The smallest chart whose every text is still legible (11 pixels and more).
+constexpr std::int64_t minChartWidth = 800;
+constexpr std::int64_t minChartHeight = 600;
+
+// A whole number of decimal digits only, within the bounds.
+std::optional<std::int64_t> wholeNumber(const QString& text, std::int64_t low, std::int64_t high);
+// "trivanel-sim: OPTION «VALUE» no vale: ACCEPTED".
+QString wrong(const QString& option, const QString& value, const QString& accepted);
 
 // The options, or the message that says which one is wrong and what it accepts.
 std::variant<Options, QString> parseOptions(const QStringList& arguments);

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-// A file the simulator writes. A regular file (or a new one) is written whole or not at all:
-// into a temporary file beside it, renamed over it once complete. Anything else that already
-// exists (a device, a FIFO, /dev/stdout) is written directly and never replaced.
+// A file the simulator writes. A new file is written whole or not at all: into an unnamed file
+// in its folder, given its name once complete, so nothing is left if the run ends early. A file
+// that exists is written into, as cp and the shell's ">" do: it keeps its owner, its mode and
+// its other names, and a file the user may not write is refused. A device, a FIFO or
+// /dev/stdout is written directly.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -20,8 +22,14 @@ public:
     QString error() const { return error_; }
 
 private:
+    enum class Kind { direct, inPlace, unnamed, hidden };
+
+    bool openHidden();
+    bool putInPlace(const QByteArray& contents);
+
     QByteArray target_;
-    QByteArray temporary_; // empty when writing the target directly
+    QByteArray temporary_; // the hidden name, where the folder takes no unnamed file
+    Kind kind_ = Kind::direct;
     int descriptor_ = -1;
     QString error_;
 };

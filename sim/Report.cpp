@@ -3,52 +3,21 @@
 #include <QStringList>
 
 #include "game/DoorGame.h"
+#include "sim/SwitchShare.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 
-namespace {
-
 // Locale-independent: the C library would follow the process locale.
-QString plain(double value, int decimals)
+QString fixedDecimals(double value, int decimals)
 {
     std::array<char, 64> text {};
     const auto [end, error] = std::to_chars(
         text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
 }
-
-QString percent(double fraction, int decimals, const QString& separator)
-{
-    return plain(fraction * 100, decimals).replace(u'.', separator) + QStringLiteral(" %");
-}
-
-// With its sign, but none on a value that rounds to zero.
-QString signedNumber(double value, const QString& separator)
-{
-    QString text = plain(value, 2);
-    if (text.startsWith(u'-') && text.mid(1).toDouble() == 0)
-        text.remove(0, 1);
-    else if (!text.startsWith(u'-') && text.toDouble() != 0)
-        text.prepend(u'+');
-    return text.replace(u'.', separator);
-}
-
-// Enough decimals for the narrowest interval to show its two ends apart (two at least).
-int percentDecimals(const std::vector<ReportRow>& rows)
-{
-    int decimals = 2;
-    for (const ReportRow& row : rows) {
-        const double width = (row.high - row.low) * 100;
-        if (width > 0)
-            decimals = std::max(decimals, static_cast<int>(std::ceil(-std::log10(width))) + 1);
-    }
-    return std::min(decimals, 9);
-}
-
-} // namespace
 
 QString strategyName(Simulation::Strategy strategy)
 {
@@ -100,9 +69,10 @@ bool anySpoils(const std::vector<ReportRow>& rows)
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
 {
     const auto n = static_cast<double>(tally.played);
-    const double p = Simulation::expectedRate(tally.strategy, doors, tally.host);
-    ReportRow row {
-        doors, tally.strategy, tally.played, tally.won, p, 0, 1, 0, tally.host, tally.spoiled};
+    const double p
+        = Simulation::expectedRate(tally.strategy, doors, tally.host, tally.switchPercent);
+    ReportRow row {doors, tally.strategy, tally.played, tally.won, p, 0, 1, 0, tally.host,
+        tally.spoiled, tally.switchPercent};
     if (tally.played == 0)
         return row;
     const double observed = static_cast<double>(tally.won) / n;
@@ -116,80 +86,36 @@ ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
     return row;
 }
 
-QString tableText(const std::vector<ReportRow>& rows, const QString& separator)
-{
-    const std::string sep = separator.toStdString();
-    const int decimals = percentDecimals(rows);
-    std::vector<QStringList> lines {{QStringLiteral("Puertas"), QStringLiteral("Estrategia"),
-        QStringLiteral("Partidas"), QStringLiteral("Aciertos"), QStringLiteral("Tasa del juego"),
-        QStringLiteral("Esperada"), QStringLiteral("IC 95 %"), QStringLiteral("Desviaciones")}};
-    const bool spoils = anySpoils(rows);
-    if (spoils)
-        lines.front().insert(3, QStringLiteral("Estropeadas"));
-    for (const ReportRow& row : rows) {
-        lines.push_back({QString::number(row.doors), strategyName(row.strategy),
-            QString::number(row.played), QString::number(row.won),
-            QString::fromStdString(RateTextOf(row.won, row.played, sep)),
-            percent(row.expected, decimals, separator),
-            percent(row.low, decimals, separator) + QStringLiteral(" a ")
-                + percent(row.high, decimals, separator),
-            signedNumber(row.deviations, separator)});
-        if (spoils) {
-            // With the share of all games dealt, beside what the host was expected to spoil.
-            const auto dealt = static_cast<double>(row.played + row.spoiled);
-            lines.back().insert(3,
-                QStringLiteral("%1 (%2; esperadas %3)")
-                    .arg(row.spoiled)
-                    .arg(percent(dealt > 0 ? static_cast<double>(row.spoiled) / dealt : 0, decimals,
-                             separator),
-                        percent(Simulation::expectedSpoiled(row.doors, row.host), decimals,
-                            separator)));
-        }
-    }
-    std::vector<qsizetype> widths(static_cast<std::size_t>(lines.front().size()), 0);
-    for (const QStringList& line : lines) {
-        for (qsizetype c = 0; c < line.size(); ++c)
-            widths[static_cast<std::size_t>(c)]
-                = std::max(widths[static_cast<std::size_t>(c)], line[c].size());
-    }
-    QString text;
-    for (const QStringList& line : lines) {
-        QStringList cells;
-        for (qsizetype c = 0; c < line.size(); ++c) {
-            const auto width = static_cast<int>(widths[static_cast<std::size_t>(c)]);
-            // Names to the left, numbers to the right.
-            cells << (c == 1 ? line[c].leftJustified(width) : line[c].rightJustified(width));
-        }
-        text += cells.join(QStringLiteral("  ")) + u'\n';
-    }
-    return text;
-}
-
 CsvFormat CsvFormat::regional(const QString& decimalSymbol)
 {
     return decimalSymbol == u"," ? CsvFormat {u';', u','} : CsvFormat {};
 }
 
-QString csvText(const std::vector<ReportRow>& rows, const CsvFormat& format)
+QString csvText(const std::vector<ReportRow>& rows, std::uint64_t seed, const CsvFormat& format)
 {
     const bool spoils = anySpoils(rows);
     QStringList header {QStringLiteral("puertas"), QStringLiteral("estrategia"),
         QStringLiteral("partidas"), QStringLiteral("aciertos"), QStringLiteral("tasa"),
         QStringLiteral("esperada"), QStringLiteral("ic95_inferior"),
-        QStringLiteral("ic95_superior"), QStringLiteral("desviaciones")};
+        QStringLiteral("ic95_superior"), QStringLiteral("desviaciones"), QStringLiteral("semilla"),
+        QStringLiteral("presentador"), QStringLiteral("abiertas"), QStringLiteral("interrumpida")};
     if (spoils)
         header.insert(3, QStringLiteral("estropeadas"));
     QString text = header.join(format.field) + u'\n';
     const auto number = [&](double value, int decimals) {
-        return plain(value, decimals).replace(u'.', format.decimal);
+        return fixedDecimals(value, decimals).replace(u'.', format.decimal);
     };
     for (const ReportRow& row : rows) {
         const double rate
             = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
-        QStringList fields {QString::number(row.doors), strategyName(row.strategy),
-            QString::number(row.played), QString::number(row.won), number(rate, 10),
-            number(row.expected, 10), number(row.low, 10), number(row.high, 10),
-            number(row.deviations, 4)};
+        QStringList fields {QString::number(row.doors),
+            strategyLabel(row.strategy, row.switchPercent), QString::number(row.played),
+            QString::number(row.won), number(rate, 10), number(row.expected, 10),
+            number(row.low, 10), number(row.high, 10), number(row.deviations, 4),
+            QString::number(seed),
+            row.host.knows ? QStringLiteral("sabe") : QStringLiteral("no-sabe"),
+            QString::number(row.host.opens > 0 ? row.host.opens : row.doors - 2),
+            row.cutShort ? QStringLiteral("sí") : QStringLiteral("no")};
         if (spoils)
             fields.insert(3, QString::number(row.spoiled));
         text += fields.join(format.field) + u'\n';

@@ -23,6 +23,8 @@ struct ReportRow {
     double deviations;
     Simulation::Host host {};
     std::int64_t spoiled = 0;
+    std::int32_t switchPercent = 50;
+    bool cutShort = false; // stopped before all the games asked were played
 };
 
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally);
@@ -34,10 +36,6 @@ QString strategyName(Simulation::Strategy strategy);
 QString hostSentence(const Simulation::Host& host);
 QString hostCaption(const Simulation::Host& host);
 
-// The table for people, its rates written with the regional decimal separator; the observed
-// rate is written as the game writes it. Spoiled games get a column where a host spoils any.
-QString tableText(const std::vector<ReportRow>& rows, const QString& separator);
-
 // How the CSV separates fields and writes decimals: by default "," and "." whatever the locale,
 // stable for scripts; regional, what a spreadsheet of a locale whose decimal symbol is ","
 // opens as numbers.
@@ -47,8 +45,14 @@ struct CsvFormat {
     static CsvFormat regional(const QString& decimalSymbol);
 };
 
-// The same numbers for spreadsheets, the rates as fractions.
-QString csvText(const std::vector<ReportRow>& rows, const CsvFormat& format = {});
+// The same numbers for spreadsheets and scripts, the rates as fractions, one typed value a field:
+// each row also says the run's seed, its host (whether he knows, how many doors he opens) and
+// whether its games were cut short by an interruption, so a saved file tells its own lesson.
+QString csvText(
+    const std::vector<ReportRow>& rows, std::uint64_t seed, const CsvFormat& format = {});
+
+// A number with so many decimals and "." as separator, whatever the process locale.
+QString fixedDecimals(double value, int decimals);
 
 // A whole number as Spanish writes it: digits in groups of three from four figures on,
 // "10 000", "1 000 000", but "1000" (joined by no-break spaces).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/RandomSource.h"
 #include "sim/Simulation.h"
 
 #include <cstdint>
@@ -16,6 +17,26 @@ struct ShareResult {
     std::int64_t spoiled = 0;
     std::vector<std::int64_t> spoiledAtCheckpoint;
 };
+
+// The seed that deals a share of the run: the run's seed, its door count and the share's number.
+std::uint64_t shareSeedOf(const Request& request, std::int64_t share);
+
+// The seed of a share's second stream, the player's door and coin.
+inline std::uint64_t playerSeedOf(std::uint64_t shareSeed)
+{
+    std::uint64_t state = shareSeed ^ 0x5bd1e995U;
+    return splitmix64(state);
+}
+
+// The random strategy switches when a draw's top 63 bits reach this bound: 2^62 for one game in
+// two, which is the draw's top bit, as the coin has always been read; every whole percentage
+// from 0 to 100 fits.
+std::uint64_t stayBelowFor(std::int32_t switchPercent);
+
+inline bool switchesOn(std::uint64_t draw, std::uint64_t stayBelow)
+{
+    return (draw >> 1U) >= stayBelow;
+}
 
 // Games first .. first + count - 1 of the run (counted from 0), with a variant host: dealt by
 // the variant's own rules type, in a plain loop of its own. marks are the run's checkpoints.

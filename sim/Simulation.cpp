@@ -4,6 +4,7 @@
 #include "game/PartialHostGame.h"
 #include "game/UninformedHostGame.h"
 #include "sim/Share.h"
+#include "sim/VectorPlay.h"
 
 #include <algorithm>
 #include <array>
@@ -41,10 +42,10 @@ struct Streams {
     RandomGenerator player;
 };
 
-template <Strategy strategy> bool takesHostDoor(RandomGenerator& player)
+template <Strategy strategy> bool takesHostDoor(RandomGenerator& player, std::uint64_t stayBelow)
 {
     if constexpr (strategy == Strategy::random)
-        return (player.next() >> 63U) != 0;
+        return switchesOn(player.next(), stayBelow);
     else
         return strategy == Strategy::switchDoor;
 }
@@ -54,7 +55,7 @@ template <Strategy strategy> bool takesHostDoor(RandomGenerator& player)
 // of the strategies.
 template <bool doorDrawn, Strategy... strategies>
 void playSlice(Streams& streams, std::int32_t doors, std::int32_t fixedDoor, std::int64_t games,
-    std::int64_t* won)
+    std::uint64_t stayBelow, std::int64_t* won)
 {
     RandomGenerator dealer = streams.dealer;
     RandomGenerator player = streams.player;
@@ -63,7 +64,8 @@ void playSlice(Streams& streams, std::int32_t doors, std::int32_t fixedDoor, std
         const std::int32_t chosen = doorDrawn ? player.RandomBelow(doors) + 1 : fixedDoor;
         const TDoorGame::Deal deal = TDoorGame::DealFor(doors, chosen, dealer);
         std::size_t k = 0;
-        ((tally[k++] += deal.Wins(chosen, takesHostDoor<strategies>(player)) ? 1 : 0), ...);
+        ((tally[k++] += deal.Wins(chosen, takesHostDoor<strategies>(player, stayBelow)) ? 1 : 0),
+            ...);
     }
     streams.dealer = dealer;
     streams.player = player;
@@ -77,7 +79,8 @@ ShareResult playShare(const Request& request, Progress& progress, std::uint64_t 
     std::int64_t first, std::int64_t count, const std::vector<std::int64_t>& marks)
 {
     constexpr std::size_t kinds = sizeof...(strategies);
-    Streams streams {RandomGenerator(shareSeed), RandomGenerator(mix(shareSeed ^ 0x5bd1e995U))};
+    Streams streams {RandomGenerator(shareSeed), RandomGenerator(playerSeedOf(shareSeed))};
+    const std::uint64_t stayBelow = stayBelowFor(request.switchPercent);
 
     ShareResult result;
     result.won.assign(kinds, 0);
@@ -90,7 +93,7 @@ ShareResult playShare(const Request& request, Progress& progress, std::uint64_t 
         if (mark != marks.end() && *mark - first <= end)
             end = *mark - first;
         playSlice<doorDrawn, strategies...>(
-            streams, request.doors, request.chosenDoor, end - played, result.won.data());
+            streams, request.doors, request.chosenDoor, end - played, stayBelow, result.won.data());
         progress.gamesDone.fetch_add(end - played, std::memory_order_relaxed);
         played = end;
         if (mark != marks.end() && *mark - first == played) {
@@ -137,7 +140,35 @@ SharePlayer sharePlayerFor(const Request& request)
 
 } // namespace
 
-double expectedRate(Strategy strategy, std::int32_t doors, const Host& host)
+std::uint64_t shareSeedOf(const Request& request, std::int64_t share)
+{
+    const std::uint64_t doorSeed
+        = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
+    return mix(doorSeed + static_cast<std::uint64_t>(share));
+}
+
+std::uint64_t stayBelowFor(std::int32_t switchPercent)
+{
+    // floor((100 - percent) 2^63 / 100), split so that nothing overflows 64 bits.
+    constexpr std::uint64_t whole = std::uint64_t {1} << 63U;
+    const auto stays = static_cast<std::uint64_t>(100 - switchPercent);
+    return stays * (whole / 100) + stays * (whole % 100) / 100;
+}
+
+namespace {
+
+// Keeping in 100 - percent of the games and switching in the rest; one in two is written as a
+// half sum, so that the fair coin's figures stay as they have always been printed.
+double mixed(double keep, double change, std::int32_t switchPercent)
+{
+    return switchPercent == 50 ? (keep + change) / 2
+                               : keep + (change - keep) * switchPercent / 100.0;
+}
+
+} // namespace
+
+double expectedRate(
+    Strategy strategy, std::int32_t doors, const Host& host, std::int32_t switchPercent)
 {
     if (!host.isTheGames()) {
         const double keep = host.knows ? TPartialHostGame::ExpectedKeepRate(doors, host.opens)
@@ -150,7 +181,7 @@ double expectedRate(Strategy strategy, std::int32_t doors, const Host& host)
         case Strategy::switchDoor:
             return change;
         case Strategy::random:
-            return (keep + change) / 2;
+            return mixed(keep, change, switchPercent);
         }
     }
     switch (strategy) {
@@ -159,7 +190,8 @@ double expectedRate(Strategy strategy, std::int32_t doors, const Host& host)
     case Strategy::switchDoor:
         return (doors - 1.0) / doors;
     case Strategy::random:
-        return 0.5;
+        // (1 + s(N-2))/N in one division, exact for a whole percentage s.
+        return (100.0 + switchPercent * (doors - 2.0)) / (100.0 * doors);
     }
     return 0;
 }
@@ -177,21 +209,33 @@ std::vector<Tally> run(const Request& request)
     std::atomic<std::int64_t> next {0};
     Progress unwatched;
     Progress& progress = request.progress != nullptr ? *request.progress : unwatched;
-    const std::uint64_t doorSeed
-        = mix(request.seed ^ mix(static_cast<std::uint64_t>(request.doors)));
     const SharePlayer play = request.host.isTheGames() ? sharePlayerFor(request) : playVariantShare;
 
+    const std::int64_t atOnce = sharesAtOnce(request, shares);
+
     auto work = [&] {
-        for (std::int64_t share = next++; share < shares && !progress.stop; share = next++) {
-            const std::int64_t first = share * shareSize;
-            const std::uint64_t shareSeed = mix(doorSeed + static_cast<std::uint64_t>(share));
-            const std::int64_t count = std::min(shareSize, request.games - first);
-            results[static_cast<std::size_t>(share)]
-                = play(request, progress, shareSeed, first, count, marks);
+        for (std::int64_t share = next.fetch_add(atOnce); share < shares && !progress.stop;
+             share = next.fetch_add(atOnce)) {
+            std::vector<ShareSpan> group;
+            for (std::int64_t s = share; s < std::min(shares, share + atOnce); ++s) {
+                const std::int64_t first = s * shareSize;
+                group.push_back(
+                    {shareSeedOf(request, s), first, std::min(shareSize, request.games - first)});
+            }
+            ShareResult* out = &results[static_cast<std::size_t>(share)];
+            if (group.size() > 1)
+                playLaneGroup(request, progress, group, marks, out);
+            else
+                *out
+                    = play(request, progress, group[0].seed, group[0].first, group[0].count, marks);
         }
     };
+    // A thread takes a group of shares or more: one with nothing to take would cost its start
+    // and no more.
+    const std::int64_t groups = (shares + atOnce - 1) / atOnce;
+    const auto helpers = std::min<std::int64_t>(std::max(1, request.threads), groups) - 1;
     std::vector<std::thread> threads;
-    for (int t = 1; t < std::max(1, request.threads); ++t)
+    for (std::int64_t t = 0; t < helpers; ++t)
         threads.emplace_back(work);
     work();
     for (std::thread& thread : threads)
@@ -199,7 +243,7 @@ std::vector<Tally> run(const Request& request)
 
     std::vector<Tally> tallies;
     for (std::size_t k = 0; k < request.strategies.size(); ++k) {
-        Tally tally {request.strategies[k], 0, 0, {}, request.host};
+        Tally tally {request.strategies[k], 0, 0, {}, request.host, 0, request.switchPercent};
         // The running rate over the shares in order, as far as they were played through.
         std::size_t mark = 0;
         bool throughSoFar = true;

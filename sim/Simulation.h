@@ -40,6 +40,7 @@ struct Request {
     int threads;
     Host host {};
     Progress* progress = nullptr; // none: the run is neither watched nor stopped
+    std::int32_t switchPercent = 50; // how often the random strategy switches, 0 to 100
 };
 
 // The running success rate, at game counts spread evenly on a logarithmic scale.
@@ -57,6 +58,7 @@ struct Tally {
     std::vector<Point> course;
     Host host {};
     std::int64_t spoiled = 0;
+    std::int32_t switchPercent = 50;
 };
 
 // The games of a share, the unit a thread takes and a seed deals: fixed, since a run's outcome
@@ -65,8 +67,10 @@ constexpr std::int64_t shareSize = std::int64_t {1} << 20;
 
 std::vector<Tally> run(const Request& request);
 
-// The expected success rate of a strategy with this many doors, over the games not spoiled.
-double expectedRate(Strategy strategy, std::int32_t doors, const Host& host = {});
+// The expected success rate of a strategy with this many doors, over the games not spoiled; the
+// random strategy switches in switchPercent of the games.
+double expectedRate(
+    Strategy strategy, std::int32_t doors, const Host& host = {}, std::int32_t switchPercent = 50);
 
 // The expected share of all games that a host spoils.
 double expectedSpoiled(std::int32_t doors, const Host& host);

@@ -53,8 +53,8 @@ ShareResult play(const Request& request, Progress& progress, std::uint64_t share
     games.reserve(kinds);
     for (std::size_t k = 0; k < kinds; ++k)
         games.emplace_back(shareSeed, request);
-    std::uint64_t playerSeed = shareSeed ^ 0x5bd1e995U;
-    RandomSource player = RandomSource::fromSeed(splitmix64(playerSeed));
+    RandomSource player = RandomSource::fromSeed(playerSeedOf(shareSeed));
+    const std::uint64_t stayBelow = stayBelowFor(request.switchPercent);
 
     ShareResult result;
     result.wonAtCheckpoint.assign(kinds, {});
@@ -73,7 +73,7 @@ ShareResult play(const Request& request, Progress& progress, std::uint64_t share
                 const Strategy strategy = request.strategies[k];
                 games[k].play(chosen,
                     strategy == Strategy::switchDoor
-                        || (strategy == Strategy::random && (player.next() >> 63U) != 0));
+                        || (strategy == Strategy::random && switchesOn(player.next(), stayBelow)));
             }
         }
         progress.gamesDone.fetch_add(played - sliceStart, std::memory_order_relaxed);

@@ -2,10 +2,15 @@
 #include "game/DoorGame.h"
 #include "process/StandardDescriptors.h"
 #include "sim/Chart.h"
+#include "sim/ClassOdds.h"
+#include "sim/GameRecord.h"
+#include "sim/OddsChart.h"
 #include "sim/Options.h"
 #include "sim/OutputFile.h"
 #include "sim/ProgressBar.h"
 #include "sim/Report.h"
+#include "sim/SwitchShare.h"
+#include "sim/Table.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,8 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -57,22 +64,38 @@ QString regionalSeparator()
 }
 
 // A signal handler reaches only what is global: the progress of the run it stops, and which
-// signal came.
+// signal came first.
 std::atomic<Simulation::Progress*> watched {nullptr};
 volatile std::sig_atomic_t caught = 0;
+
+// The first signal stops the games; what was played is then written whatever else comes, so
+// later ones only say so (Ctrl+\ still ends the program at once, saving nothing).
+void onSignal(int number)
+{
+    if (caught != 0) {
+        static constexpr std::string_view saving
+            = "\ntrivanel-sim: ya se está guardando lo jugado; Ctrl+\\ lo corta sin guardar\n";
+        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, saving.data(), saving.size());
+        return;
+    }
+    caught = number;
+    if (Simulation::Progress* running = watched.load())
+        running->stop.store(true);
+}
 
 void stopOnSignals(Simulation::Progress& progress)
 {
     watched = &progress;
     struct sigaction action { };
-    action.sa_handler = [](int number) {
-        caught = number;
-        if (Simulation::Progress* running = watched.load())
-            running->stop.store(true);
-    };
-    action.sa_flags = static_cast<int>(SA_RESETHAND); // a second one ends the program at once
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        // One ignored from the start stays ignored, as nohup and a background job expect.
+        struct sigaction inherited { };
+        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         sigaction(number, &action, nullptr);
+    }
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -85,8 +108,9 @@ bool sameFile(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+// The chart of the run, of the class's games, or of the repeated classes when odds are given.
 QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& panels,
-    std::uint64_t seed, const QString& interruption)
+    const ClassOdds* odds, std::uint64_t seed, const QString& interruption)
 {
     // The chart needs fonts, not a display; Qt's notes on its surroundings are no news here.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -98,18 +122,28 @@ QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& pane
     std::array<char, 13> name = {"trivanel-sim"};
     std::array<char*, 2> fixedArguments = {name.data(), nullptr};
     QGuiApplication application(noArguments, fixedArguments.data());
-    const ChartKind kind = options.chartKind.value_or(
-        options.doors.size() > maxConvergencePanels ? ChartKind::doors : ChartKind::convergence);
-    QString caption = QStringLiteral("%1 por número de puertas, semilla %2")
-                          .arg(gamesText(options.games))
-                          .arg(seed);
+    const ChartKind kind = options.chartKind.value_or(options.classGames() ? ChartKind::bars
+            : options.doors.size() > maxConvergencePanels                  ? ChartKind::doors
+                                                          : ChartKind::convergence);
+    const bool svg = QFileInfo(options.chart).suffix().toLower() == u"svg";
+    if (odds != nullptr)
+        return oddsChart({kind, svg, options.chartSize,
+                             QStringLiteral("%1 clases de %2 con %3 puertas, semilla %4")
+                                 .arg(groupedNumber(odds->classes), gamesText(odds->games))
+                                 .arg(odds->doors)
+                                 .arg(seed),
+                             regionalSeparator()},
+            *odds);
+    QString caption = options.classGames()
+        ? QStringLiteral("Partidas de la clase con %1 puertas").arg(options.doors.front())
+        : QStringLiteral("%1 por número de puertas, semilla %2")
+              .arg(gamesText(options.games))
+              .arg(seed);
     if (!options.host.isTheGames())
         caption += QStringLiteral(", ") + hostCaption(options.host);
     if (!interruption.isEmpty())
         caption += QStringLiteral("; ") + interruption;
-    return chartImage({kind, QFileInfo(options.chart).suffix().toLower() == u"svg",
-                          options.chartSize, caption, regionalSeparator()},
-        panels);
+    return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, panels);
 }
 
 int runSimulator(int argc, char** argv)
@@ -144,11 +178,22 @@ int runSimulator(int argc, char** argv)
                       .arg(options.chart));
         return badInput;
     }
+    for (const auto& [option, name] :
+        {std::pair {"--csv", csvToFile ? options.csv : QString()}, {"--grafico", options.chart}}) {
+        if (!options.record.isEmpty() && !name.isEmpty() && sameFile(options.record, name)) {
+            err.print(QStringLiteral("trivanel-sim: --registro y %1 nombran el mismo archivo «%2»; "
+                                     "dé a cada uno el suyo\n")
+                          .arg(QLatin1String(option), name));
+            return badInput;
+        }
+    }
     OutputFile csvFile;
     OutputFile chartFile;
+    OutputFile recordFile;
     for (const auto& [option, name, file] :
         {std::tuple {"--csv", csvToFile ? options.csv : QString(), &csvFile},
-            std::tuple {"--grafico", options.chart, &chartFile}}) {
+            std::tuple {"--grafico", options.chart, &chartFile},
+            std::tuple {"--registro", options.record, &recordFile}}) {
         if (!name.isEmpty() && !file->open(name)) {
             err.print(QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3\n")
                           .arg(QLatin1String(option), name, file->error()));
@@ -157,8 +202,9 @@ int runSimulator(int argc, char** argv)
     }
 
     // Without a seed, one from the clock, as the game seeds itself; printed so a run can be
-    // replayed.
-    const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next();
+    // replayed, and short enough to write on the board.
+    constexpr std::uint64_t clockSeeds = 1'000'000;
+    const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next() % clockSeeds;
     const int threads = options.threads > 0
         ? options.threads
         : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
@@ -167,57 +213,98 @@ int runSimulator(int argc, char** argv)
     stopOnSignals(progress);
     std::vector<ReportRow> rows;
     std::vector<ChartPanel> panels;
+    std::vector<RecordedGame> record;
+    std::optional<ClassOdds> odds;
     std::int64_t played = 0;
-    {
-        ProgressBar bar(progress, options.games * static_cast<std::int64_t>(options.doors.size()));
+    std::int64_t asked = 0; // games the simulated runs were to deal; a class's are given
+    if (options.classGames()) {
+        const auto tallies = classTallies(options.classKeep, options.classSwitch);
+        for (const auto& tally : tallies)
+            rows.push_back(reportRow(options.doors.front(), tally));
+        panels.push_back({options.doors.front(), tallies});
+    } else if (options.oddsGames > 0) {
+        odds = classOdds({options.doors.front(), options.oddsGames, options.strategies,
+            options.chosenDoor, seed, 1, options.host, nullptr, options.switchPercent});
+    } else {
+        asked = options.games * static_cast<std::int64_t>(options.doors.size());
+        ProgressBar bar(progress, asked);
         for (std::int32_t doors : options.doors) {
             if (progress.stop)
                 break;
-            auto tallies = Simulation::run({doors, options.games, options.strategies,
-                options.chosenDoor, seed, threads, options.host, &progress});
-            played += tallies.front().played + tallies.front().spoiled;
-            for (const auto& tally : tallies)
+            const Simulation::Request request {doors, options.games, options.strategies,
+                options.chosenDoor, seed, threads, options.host, &progress, options.switchPercent};
+            auto tallies = Simulation::run(request);
+            const std::int64_t dealt = tallies.front().played + tallies.front().spoiled;
+            played += dealt;
+            if (!options.record.isEmpty()) {
+                // The games the run dealt, as far as it played.
+                auto first = recordGames(request, std::min(options.recordedGames, dealt));
+                record.insert(record.end(), first.begin(), first.end());
+            }
+            for (const auto& tally : tallies) {
                 rows.push_back(reportRow(doors, tally));
+                rows.back().cutShort = dealt < options.games;
+            }
             panels.push_back({doors, std::move(tallies)});
         }
     }
-    const int signal = caught;
+    const bool cutShort = caught != 0 && played < asked;
     const QString interruption
-        = signal != 0 ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
+        = cutShort ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
 
     const QString separator = regionalSeparator();
     // With the CSV on standard output, nothing else goes there.
     Stream& tableStream = options.csv == u"-" ? err : out;
-    tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed) + hostSentence(options.host)
-        + tableText(rows, separator));
-    if (signal != 0)
+    const int width = tableWidthFor(::fileno(tableStream.file));
+    if (options.classGames()) {
+        tableStream.print(
+            QStringLiteral("Partidas de la clase:\n") + tableText(rows, separator, width));
+        if (options.classKeep && options.classSwitch)
+            tableStream.print(fisherText(*options.classKeep, *options.classSwitch, separator));
+    } else if (odds) {
+        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
+            + wrapped(hostSentence(options.host), width) + oddsText(*odds, separator));
+    } else {
+        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
+            + wrapped(hostSentence(options.host), width)
+            + wrapped(
+                switchShareSentence(options.switchPercent, options.doors, options.host, separator),
+                width)
+            + tableText(rows, separator, width));
+    }
+    if (cutShort)
         tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played)));
 
     out.flush(); // before the files, one of which may be standard output too (/dev/stdout)
     int status = 0;
     const auto failed = [&](const char* option, const QString& name, const QString& why) {
-        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3\n")
+        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3; lo jugado no "
+                                 "está en él\n")
                       .arg(QLatin1String(option), name, why));
         status = badInput;
     };
+    const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
     if (!options.csv.isEmpty()) {
-        QString csv
-            = csvText(rows, options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {});
-        if (signal != 0)
-            csv += QStringLiteral("# ") + interruption + u'\n';
+        const QString csv = odds ? oddsCsv(*odds, seed, csvFormat) : csvText(rows, seed, csvFormat);
         if (options.csv == u"-")
             out.print(csv);
         else if (!csvFile.commit(csv.toUtf8()))
             failed("--csv", options.csv, csvFile.error());
     }
+    if (!options.record.isEmpty()
+        && !recordFile.commit(
+            recordCsv(record, options.host, options.switchPercent, seed, csvFormat).toUtf8()))
+        failed("--registro", options.record, recordFile.error());
     if (!options.chart.isEmpty()) {
-        const QByteArray chart = drawChart(options, panels, seed, interruption);
+        const QByteArray chart
+            = drawChart(options, panels, odds ? &*odds : nullptr, seed, interruption);
         if (chart.isEmpty())
             failed("--grafico", options.chart, QStringLiteral("no se pudo dibujar"));
         else if (!chartFile.commit(chart))
             failed("--grafico", options.chart, chartFile.error());
     }
 
+    const int signal = caught;
     if (!out.flush() && out.error != EPIPE && signal == 0) {
         err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
                       .arg(systemErrorText(out.error)));
@@ -229,12 +316,15 @@ int runSimulator(int argc, char** argv)
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
     }
-    if (signal != 0) {
-        err.print(QStringLiteral("trivanel-sim: %1; la tabla, el CSV y el gráfico cuentan lo "
-                                 "jugado hasta entonces\n")
-                      .arg(interruption));
-        return 128 + signal;
+    if (cutShort) {
+        err.print(wrapped(QStringLiteral("trivanel-sim: %1; la tabla y los archivos cuentan "
+                                         "lo jugado hasta entonces")
+                              .arg(interruption),
+                      tableWidthFor(STDERR_FILENO))
+            + u'\n');
     }
+    if (signal != 0)
+        return 128 + signal;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "game/DoorGame.h"
 #include "sim/Report.h"
 #include "sim/Simulation.h"
+#include "sim/Table.h"
 
 #include "SimulatorRun.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,7 +76,8 @@ QByteArray courseText(const std::vector<Simulation::Tally>& tallies)
 // the sign that games are being played, whatever the machine's speed.
 class Interruptible : public QProcess {
 public:
-    Interruptible(const QString& folder, const QStringList& arguments, int columns = 80)
+    Interruptible(const QString& folder, const QStringList& arguments, int columns = 80,
+        bool hangupIgnored = false)
     {
         int terminal = -1;
         winsize size {};
@@ -83,7 +86,20 @@ public:
         if (openpty(&master_, &terminal, nullptr, nullptr, &size) != 0)
             return;
         setWorkingDirectory(folder);
-        setChildProcessModifier([terminal] { ::dup2(terminal, STDERR_FILENO); });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("250"));
+        setProcessEnvironment(environment);
+        setChildProcessModifier([terminal, hangupIgnored] {
+            ::dup2(terminal, STDERR_FILENO);
+            // As a shell starts it: none of the stopping signals blocked, HUP ignored by nohup.
+            sigset_t stopping;
+            sigemptyset(&stopping);
+            for (int number : {SIGINT, SIGTERM, SIGHUP})
+                sigaddset(&stopping, number);
+            ::sigprocmask(SIG_UNBLOCK, &stopping, nullptr);
+            if (hangupIgnored)
+                ::signal(SIGHUP, SIG_IGN);
+        });
         start(QStringLiteral(TRIVANEL_SIM), arguments);
         ::close(terminal);
     }
@@ -129,9 +145,36 @@ public:
 
     QByteArray seen() const { return seen_; }
 
+    // Everything the terminal showed, once the program has ended.
+    QByteArray seenToTheEnd()
+    {
+        std::array<char, 256> buffer {};
+        for (ssize_t got = 0; (got = ::read(master_, buffer.data(), buffer.size())) > 0;)
+            seen_.append(buffer.data(), got);
+        return seen_;
+    }
+
+    // Reads standard output until it holds the text: the table is out, the files come next.
+    bool waitForOutput(const QByteArray& text)
+    {
+        while (!output_.contains(text)) {
+            if (!waitForReadyRead(60000))
+                return false;
+            output_ += readAllStandardOutput();
+        }
+        return true;
+    }
+
+    QByteArray output()
+    {
+        output_ += readAllStandardOutput();
+        return output_;
+    }
+
 private:
     int master_ = -1;
     QByteArray seen_;
+    QByteArray output_;
 };
 
 } // namespace
@@ -169,14 +212,19 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, name);
-        QTemporaryDir folder;
-        const Run run = simulator(
-            arguments + QStringList {"--semilla", "2026", "--csv", "t.csv"}, folder.path());
-        QCOMPARE(run.status, 0);
-        QFile csv(folder.filePath(QStringLiteral("t.csv")));
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        QVERIFY(sameAsGolden(csv.readAll(), name + QStringLiteral(".csv")));
-        QVERIFY(sameAsGolden(run.out.toUtf8(), name + QStringLiteral(".txt")));
+        // The table as a terminal of 80 and of 120 columns shows it.
+        for (int columns : {80, 120}) {
+            QTemporaryDir folder;
+            const Run run
+                = simulator(arguments + QStringList {"--semilla", "2026", "--csv", "t.csv"},
+                    folder.path(), columns);
+            QCOMPARE(run.status, 0);
+            QFile csv(folder.filePath(QStringLiteral("t.csv")));
+            QVERIFY(csv.open(QIODevice::ReadOnly));
+            QVERIFY(sameAsGolden(csv.readAll(), name + QStringLiteral(".csv")));
+            QVERIFY(
+                sameAsGolden(run.out.toUtf8(), QStringLiteral("%1-%2.txt").arg(name).arg(columns)));
+        }
     }
 
     // The running rate recorded across share boundaries, point by point.
@@ -328,7 +376,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.front(),
             "puertas,estrategia,partidas,aciertos,tasa,esperada,ic95_inferior,ic95_superior,"
-            "desviaciones");
+            "desviaciones,semilla,presentador,abiertas,interrumpida");
         QCOMPARE(lines.size(), 1 + 3 * 2);
         const QStringList table = run.out.split(u'\n', Qt::SkipEmptyParts).mid(2);
         QCOMPARE(table.size(), lines.size() - 1);
@@ -336,50 +384,95 @@ private slots:
             const QStringList f = lines[i].split(u',');
             const QStringList shown = table[i - 1].split(u' ', Qt::SkipEmptyParts);
             QCOMPARE(shown.mid(0, 4), f.mid(0, 4));
-            // Percentages to two decimals, the observed one written as the game writes it.
-            QCOMPARE(shown[4] + " %",
+            // The observed rate also as the game writes it.
+            QCOMPARE(shown[14] + " %",
                 QString::fromStdString(RateTextOf(f[3].toLongLong(), f[2].toLongLong(), ".")));
-            for (const auto& [printed, fraction] : {std::pair {4, 4}, {6, 5}, {8, 6}, {11, 7}})
+            for (const auto& [printed, fraction] :
+                {std::pair {4, 4}, {6, 5}, {8, 6}, {11, 7}, {14, 4}})
                 QVERIFY2(std::abs(shown[printed].toDouble() - f[fraction].toDouble() * 100)
                         <= 0.005 + 1e-9,
                     qPrintable(lines[i]));
             QVERIFY(std::abs(shown[13].toDouble() - f[8].toDouble()) <= 0.005 + 1e-9);
+            QCOMPARE(
+                f.mid(9), QStringList({"11", "sabe", QString::number(f[0].toInt() - 2), "no"}));
         }
     }
 
     // What a spreadsheet under a "," locale opens as numbers: ";" between fields, "," decimals;
-    // under a "." locale the default, which stays the same everywhere.
+    // under a "." locale the default, which stays the same everywhere. Each row says its seed,
+    // its host and whether it was cut short, in columns of their own.
     void regionalCsvFormat()
     {
         const Simulation::Tally tally {Strategy::keep, 1000, 331, {}};
         const std::vector<ReportRow> rows {reportRow(3, tally)};
         const QString header = "puertas;estrategia;partidas;aciertos;tasa;esperada;ic95_inferior;"
-                               "ic95_superior;desviaciones\n";
-        QCOMPARE(csvText(rows, CsvFormat::regional(",")),
+                               "ic95_superior;desviaciones;semilla;presentador;abiertas;"
+                               "interrumpida\n";
+        QCOMPARE(csvText(rows, 2026, CsvFormat::regional(",")),
             header
                 + "3;quedarse;1000;331;0,3310000000;0,3333333333;0,3025295138;0,3607639305;"
-                  "-0,1565\n");
-        QCOMPARE(csvText(rows, CsvFormat::regional(".")), csvText(rows));
-        QCOMPARE(csvText(rows).count(u','), 2 * 8);
+                  "-0,1565;2026;sabe;1;no\n");
+        QCOMPARE(csvText(rows, 2026, CsvFormat::regional(".")), csvText(rows, 2026));
+        QCOMPARE(csvText(rows, 2026).count(u','), 2 * 12);
     }
 
-    // The table shows an interval's two ends apart however many games, and no "-0.00".
+    // The table shows an interval's two ends apart however many games, and no "-0,00"; the
+    // deviations, rounded once, are mirror images.
+    void tableShowsNarrowIntervalsAndNoNegativeZero_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("120 columns")
+            << 120
+            << QStringList {"Puertas  Estrategia    Partidas   Aciertos       Tasa   Esperada    "
+                            "            IC 95 %  Desviaciones  Tasa en el juego",
+                   "      3  quedarse    1000000000  333333333  33,3333 %  33,3333 %  33,3304 % "
+                   "a 33,3363 %          0,00           33,33 %",
+                   "      3  cambiar     1000000000  666666667  66,6667 %  66,6667 %  66,6637 % "
+                   "a 66,6696 %          0,00           66,67 %"};
+        QTest::newRow("80 columns")
+            << 80
+            << QStringList {"Puertas Estrategia   Partidas  Aciertos      Tasa  Esperada        "
+                            "     IC 95 %",
+                   "      3 quedarse   1000000000 333333333 33,3333 % 33,3333 % 33,3304 a "
+                   "33,3363 %",
+                   "      3 cambiar    1000000000 666666667 66,6667 % 66,6667 % 66,6637 a "
+                   "66,6696 %",
+                   "No caben en 80 columnas: Desviaciones, Tasa en el juego."};
+    }
+
     void tableShowsNarrowIntervalsAndNoNegativeZero()
     {
+        QFETCH(int, columns);
+        QFETCH(QStringList, lines);
         const std::int64_t games = 1'000'000'000;
         const std::vector<ReportRow> rows {reportRow(3, {Strategy::keep, games, games / 3, {}}),
             reportRow(3, {Strategy::switchDoor, games, games - games / 3, {}})};
-        const QStringList lines = tableText(rows, ",").split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines,
-            QStringList(
-                {"Puertas  Estrategia    Partidas   Aciertos  Tasa del juego   Esperada     "
-                 "           IC 95 %  Desviaciones",
-                    "      3  quedarse    1000000000  333333333         33,33 %  33,3333 %  "
-                    "33,3304 % a "
-                    "33,3363 %          0,00",
-                    "      3  cambiar     1000000000  666666667         66,67 %  66,6667 %  "
-                    "66,6637 % a "
-                    "66,6696 %          0,00"}));
+        QCOMPARE(tableText(rows, ",", columns).split(u'\n', Qt::SkipEmptyParts), lines);
+    }
+
+    // Whatever the width and the host, no line of the table is wider than the terminal.
+    void tableFitsTheTerminal_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the default") << QStringList {};
+        QTest::newRow("an uninformed host") << QStringList {"--presentador", "no-sabe"};
+        QTest::newRow("a host who opens one") << QStringList {"--puertas", "3-20", "--abre", "1"};
+        QTest::newRow("many games, a coin")
+            << QStringList {"--partidas", "20000000", "--estrategia", "azar"};
+    }
+
+    void tableFitsTheTerminal()
+    {
+        QFETCH(QStringList, arguments);
+        for (int columns : {80, 100, 120}) {
+            const Run run
+                = simulator(arguments + QStringList {"--semilla", "3"}, QDir::tempPath(), columns);
+            QCOMPARE(run.status, 0);
+            for (const QString& line : run.out.split(u'\n'))
+                QVERIFY2(
+                    line.size() <= columns, qPrintable(QString::number(columns) + u'\n' + run.out));
+        }
     }
 
     void gamesAreCountedAsSpanishWritesThem_data()
@@ -424,18 +517,18 @@ private slots:
         QFETCH(QString, name);
         QTemporaryDir folder;
         const Run run = simulator({"--puertas", "3,10", "--partidas", "20000", "--semilla", "4",
-                                      "--grafico", name, "--tamano", "640x480"},
+                                      "--grafico", name, "--tamano", "800x600"},
             folder.path());
         QCOMPARE(run.status, 0);
         QCOMPARE(run.err, QString());
         const QString path = folder.filePath(name);
         if (name.endsWith(u".png")) {
             const QImage chart(path);
-            QCOMPARE(chart.size(), QSize(640, 480));
+            QCOMPARE(chart.size(), QSize(800, 600));
         } else {
             QSvgRenderer chart(path);
             QVERIFY(chart.isValid());
-            QCOMPARE(chart.viewBox(), QRect(0, 0, 640, 480));
+            QCOMPARE(chart.viewBox(), QRect(0, 0, 800, 600));
         }
     }
 
@@ -475,9 +568,9 @@ private slots:
         QTest::newRow("an option twice") << QStringList {"--puertas", "3", "--puertas", "10"}
                                          << "--puertas se dio más de una vez";
         QTest::newRow("an option twice, once with its accent") << QStringList {
-            "--tamano", "400x300", "--tamaño", "500x400"} << "--tamano se dio más de una vez";
+            "--tamano", "800x600", "--tamaño", "900x700"} << "--tamano se dio más de una vez";
         QTest::newRow("a slip of the keyboard") << QStringList {
-            "--tamao", "400x300"} << "opción desconocida «--tamao»; ¿quiso decir --tamano?";
+            "--tamao", "800x600"} << "opción desconocida «--tamao»; ¿quiso decir --tamano?";
         QTest::newRow("a slip in an accented option") << QStringList {
             "--grafco", "c.png"} << "opción desconocida «--grafco»; ¿quiso decir --grafico?";
         QTest::newRow("nothing near") << QStringList {"--xyzzyplugh"}
@@ -485,7 +578,36 @@ private slots:
         QTest::newRow("a value for a switch")
             << QStringList {"--version=2"} << "--version no lleva valor";
         QTest::newRow("an unknown chart kind")
-            << QStringList {"--tipo-grafico", "barras"} << "--tipo-grafico «barras» no vale";
+            << QStringList {"--tipo-grafico", "tarta"} << "--tipo-grafico «tarta» no vale";
+        QTest::newRow("a chart too small to read")
+            << QStringList {"--grafico", "c.png", "--tamano", "600x400"}
+            << "--tamano «600x400» no vale: se admite ANCHOxALTO en píxeles, como 1200x800 (de "
+               "800x600";
+        QTest::newRow("convergence panels too many to read")
+            << QStringList {"--grafico", "c.png", "--tipo-grafico", "convergencia", "--puertas",
+                   "2-12"}
+            << "--tipo-grafico convergencia dibuja hasta 4 números de puertas, y se pidieron 11";
+        QTest::newRow("a seed after a blank")
+            << QStringList {"--semilla", " 5"} << "--semilla « 5» no vale";
+        QTest::newRow("a seed before a blank")
+            << QStringList {"--semilla", "5 "} << "--semilla «5 » no vale";
+        QTest::newRow("the English name of an option") << QStringList {
+            "--seed", "5"} << "opción desconocida «--seed»; en español es --semilla";
+        QTest::newRow("an English name in capitals") << QStringList {
+            "--Doors", "5"} << "opción desconocida «--Doors»; en español es --puertas";
+        QTest::newRow("a thousand the English way")
+            << QStringList {"--partidas", "1,000"} << "--partidas «1,000» no vale";
+        QTest::newRow("groups that are not of three")
+            << QStringList {"--partidas", "10.00"} << "--partidas «10.00» no vale";
+        QTest::newRow("groups of two kinds")
+            << QStringList {"--partidas", "1.000 000"} << "--partidas «1.000 000» no vale";
+        QTest::newRow("a host with too few doors everywhere")
+            << QStringList {"--puertas", "3", "--abre", "2"}
+            << "--abre 2 no vale con 3 puertas: el presentador abre 2 puertas; con 3 puertas, "
+               "--abre 1 como mucho";
+        QTest::newRow("a file nobody may write")
+            << QStringList {"--csv", "/proc/version"}
+            << "--csv «/proc/version» no se puede escribir: no admite que se escriba en él";
     }
 
     void badInputIsNamedAndLeavesNoFile()
@@ -537,10 +659,223 @@ private slots:
         QFile csv(folder.filePath(QStringLiteral("t.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList rows = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(rows.size(), 4);
+        // Said in a column of its own, so that every other column keeps its type.
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0].endsWith(",interrumpida"));
         QVERIFY(rows[1].startsWith("3,quedarse," + QString::number(played) + ","));
-        QCOMPARE(rows[3], "# interrumpido tras " + groupedNumber(played) + " partidas");
+        QVERIFY(rows[1].endsWith(QStringLiteral(",sí")));
+        QVERIFY(rows[2].endsWith(QStringLiteral(",sí")));
         QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(1200, 800));
+    }
+
+    // Whatever signals come and when, what was played reaches every file, whole, and nothing
+    // else is left in the folder. When each signal is sent, by the sign waited for:
+    //   back to back      games are being played; two at once
+    //   during the chart  games are being played; one, then one more once the table is out
+    //   after the games   a short run's table is out (its chart is being drawn); one
+    void signalsLoseNothing_data()
+    {
+        QTest::addColumn<QString>("games");
+        QTest::addColumn<bool>("secondAfterTheTable");
+        QTest::addColumn<bool>("firstAfterTheTable");
+        QTest::newRow("back to back") << "1000000000000" << false << false;
+        QTest::newRow("during the chart") << "1000000000000" << true << false;
+        QTest::newRow("after the games") << "100000" << false << true;
+    }
+
+    void signalsLoseNothing()
+    {
+        QFETCH(QString, games);
+        QFETCH(bool, secondAfterTheTable);
+        QFETCH(bool, firstAfterTheTable);
+        QTemporaryDir folder;
+        // A large chart, so that drawing it takes a while.
+        Interruptible process(folder.path(),
+            {"--partidas", games, "--hilos", "2", "--grafico", "c.png", "--tamano", "6000x4000",
+                "--csv", "t.csv", "--semilla", "4", "--registro", "r.csv"});
+        const auto pid = static_cast<pid_t>(process.processId());
+        if (firstAfterTheTable) {
+            QVERIFY(process.waitForOutput("Semilla: 4\n"));
+            ::kill(pid, SIGINT);
+        } else {
+            QVERIFY(process.waitForGames());
+            ::kill(pid, SIGINT);
+            if (secondAfterTheTable)
+                QVERIFY(process.waitForOutput("Interrumpido tras"));
+            ::kill(pid, SIGINT);
+        }
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + SIGINT);
+        const QString cut = firstAfterTheTable ? QStringLiteral("no") : QStringLiteral("sí");
+        QFile csv(folder.filePath(QStringLiteral("t.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY2(rows[2].endsWith(u',' + cut), qPrintable(rows[2]));
+        QCOMPARE(QImage(folder.filePath(QStringLiteral("c.png"))).size(), QSize(6000, 4000));
+        // The record of the first games played, each row whole.
+        QFile record(folder.filePath(QStringLiteral("r.csv")));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QByteArray recorded = record.readAll();
+        QVERIFY(recorded.endsWith('\n'));
+        const QStringList recordRows = QString::fromUtf8(recorded).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(recordRows.size() > 1 && recordRows.size() <= 1 + 2 * 100);
+        for (const QString& row : recordRows)
+            QCOMPARE(row.count(u','), 10);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"c.png", "r.csv", "t.csv"}));
+        QVERIFY(process.output().contains("Semilla: 4\n"));
+        if (secondAfterTheTable)
+            QVERIFY2(process.seenToTheEnd().contains("ya se está guardando lo jugado"),
+                process.seen().right(300).constData());
+    }
+
+    // Under nohup a hang-up is ignored: the run goes on until something else stops it.
+    void ignoredHangupStaysIgnored()
+    {
+        QTemporaryDir folder;
+        Interruptible process(
+            folder.path(), {"--partidas", "1000000000000", "--hilos", "2"}, 80, true);
+        QVERIFY(process.waitForGames());
+        const auto pid = static_cast<pid_t>(process.processId());
+        ::kill(pid, SIGHUP);
+        // Still playing: the bar goes on being drawn, as a stopped run's is not.
+        for (int refresh = 0; refresh < 5; ++refresh)
+            QVERIFY(process.waitForProgress());
+        ::kill(pid, SIGINT);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 128 + SIGINT);
+    }
+
+    // A file that exists is written into as cp and the shell's ">" write: it keeps its owner,
+    // its mode and its other names; one the shell may not write is refused as the shell refuses.
+    void existingFileIsWrittenIntoAsTheShellDoes()
+    {
+        QTemporaryDir folder;
+        const QByteArray name = QFile::encodeName(folder.filePath(QStringLiteral("t.csv")));
+        const QByteArray other = QFile::encodeName(folder.filePath(QStringLiteral("u.csv")));
+        QFile old(QString::fromLocal8Bit(name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x')); // longer than what comes, so it must be cut
+        old.close();
+        QCOMPARE(::link(name.constData(), other.constData()), 0);
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+        const bool root = ::geteuid() == 0;
+        if (root) // another user's file, as root writes into it
+            QCOMPARE(::chown(name.constData(), 4242, 4343), 0);
+        struct stat before { };
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        const Run run = simulator({"--partidas", "100", "--csv", "t.csv"}, folder.path());
+        QCOMPARE(run.status, 0);
+        struct stat after { };
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_nlink, nlink_t {2});
+        QFile linked(QString::fromLocal8Bit(other));
+        QVERIFY(linked.open(QIODevice::ReadOnly));
+        const QByteArray contents = linked.readAll();
+        QVERIFY(contents.startsWith("puertas,"));
+        QVERIFY(!contents.contains('x'));
+
+        // Read-only: the shell's verdict on a twin of it is ours too.
+        const QString locked = folder.filePath(QStringLiteral("r.csv"));
+        const QString twin = folder.filePath(QStringLiteral("s.csv"));
+        for (const QString& path : {locked, twin}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old\n");
+            file.close();
+            QVERIFY(file.setPermissions(
+                QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        const int shell = QProcess::execute(
+            QStringLiteral("sh"), {"-c", QStringLiteral("echo new > '%1'").arg(twin)});
+        const Run refused = simulator({"--partidas", "100", "--csv", "r.csv"}, folder.path());
+        QCOMPARE(refused.status == 0, shell == 0);
+        if (shell != 0) {
+            QVERIFY2(refused.err.contains("«r.csv» no se puede escribir: no hay permiso"),
+                qPrintable(refused.err));
+            QFile file(locked);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), "old\n");
+        }
+    }
+
+    // The longest names a folder takes are taken: no temporary name is built beside them.
+    void longestNamesAreAccepted_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("248 bytes") << 248;
+        QTest::newRow("255 bytes") << 255;
+    }
+
+    void longestNamesAreAccepted()
+    {
+        QFETCH(int, length);
+        QTemporaryDir folder;
+        const QString name = QString(length - 4, u'a') + QStringLiteral(".csv");
+        const Run run = simulator({"--partidas", "100", "--csv", name}, folder.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+    }
+
+    // Each column of each CSV holds one type, as R's read.csv and pandas' read_csv guess it:
+    // all whole numbers, all decimals, or all text; no comment or note breaks a column.
+    void csvColumnsAreTyped_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the game's host") << QStringList {"--puertas", "2-6"};
+        QTest::newRow("the uninformed host") << QStringList {"--presentador", "no-sabe"};
+        QTest::newRow("a host who opens one") << QStringList {"--puertas", "4,9", "--abre", "1"};
+        QTest::newRow("interrupted") << QStringList {"--partidas", "1000000000000"};
+    }
+
+    void csvColumnsAreTyped()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir folder;
+        const QStringList asked = arguments + QStringList {"--csv", "t.csv", "--hilos", "2"};
+        if (arguments.contains("1000000000000")) {
+            Interruptible process(folder.path(), asked);
+            QVERIFY(process.waitForGames());
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+            QVERIFY(process.waitForFinished(20000));
+        } else {
+            QCOMPARE(simulator(asked, folder.path()).status, 0);
+        }
+        QFile csv(folder.filePath(QStringLiteral("t.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 3);
+        const auto header = lines.front().split(u',');
+        static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
+        for (qsizetype c = 0; c < header.size(); ++c) {
+            QSet<int> kinds;
+            for (const QString& line : lines.mid(1)) {
+                const QStringList fields = line.split(u',');
+                QCOMPARE(fields.size(), header.size());
+                kinds << (whole.match(fields[c]).hasMatch()   ? 0
+                        : decimal.match(fields[c]).hasMatch() ? 1
+                                                              : 2);
+            }
+            QVERIFY2(kinds.size() == 1, qPrintable(header[c]));
+        }
+    }
+
+    // The help fits an 80-column terminal and ends with examples.
+    void helpFitsEightyColumns()
+    {
+        const Run run = simulator({"--ayuda"});
+        QCOMPARE(run.status, 0);
+        const QStringList lines = run.out.split(u'\n');
+        for (const QString& line : lines)
+            QVERIFY2(line.size() < 80, qPrintable(line));
+        QVERIFY(run.out.contains(u"\nEjemplos:\n  trivanel-sim --partidas 1000\n"));
     }
 
     // A narrow terminal gets a line that fits, a wide one the speed and the time left too.
@@ -686,14 +1021,18 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("out");
-        QTest::newRow("accents") << QStringList {"--tamaño", "400x300", "--gráfico", "c.png",
+        QTest::newRow("accents") << QStringList {"--tamaño", "800x600", "--gráfico", "c.png",
             "--elección", "2"} << "      3  quedarse";
         QTest::newRow("values in capitals") << QStringList {"--estrategia", "Cambiar", "--eleccion",
-            "AZAR", "--tamano", "400X300", "--grafico", "c.png", "--tipo-grafico", "Puertas"}
+            "AZAR", "--tamano", "800X600", "--grafico", "c.png", "--tipo-grafico", "Puertas"}
                                             << "      3  cambiar";
         QTest::newRow("help in Spanish") << QStringList {"--ayuda"} << "Uso: trivanel-sim";
         QTest::newRow("help, accented") << QStringList {"-h"} << "Uso: trivanel-sim";
         QTest::newRow("version") << QStringList {"--version"} << "trivanel-sim 1.0\n";
+        QTest::newRow("a thousand as Spain writes it")
+            << QStringList {"--partidas", "1.000"} << "      3  quedarse        1000";
+        QTest::newRow("a thousand with a space")
+            << QStringList {"--partidas", "1 000"} << "      3  quedarse        1000";
     }
 
     void optionsAsPeopleTypeThem()
@@ -701,8 +1040,11 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, out);
         QTemporaryDir folder;
-        const Run run = simulator(
-            arguments + QStringList {"--partidas", "100", "--semilla", "1"}, folder.path());
+        QStringList given = arguments;
+        if (!given.contains("--partidas"))
+            given << "--partidas"
+                  << "100";
+        const Run run = simulator(given + QStringList {"--semilla", "1"}, folder.path());
         QCOMPARE(run.status, 0);
         QVERIFY2(run.out.contains(out), qPrintable(run.out));
         QCOMPARE(run.err, QString());
@@ -718,12 +1060,20 @@ private slots:
             << QStringList {"--puertas", "3,4,3,2-4"}
             << "--puertas nombra más de una vez 3,4; se juega una vez cada una" << 6;
         QTest::newRow("a size without a chart")
-            << QStringList {"--tamano", "400x300"} << "--tamano no cambia nada sin --grafico" << 2;
+            << QStringList {"--tamano", "800x600"} << "--tamano no cambia nada sin --grafico" << 2;
         QTest::newRow("a chart kind without a chart")
             << QStringList {"--tipo-grafico", "puertas"}
             << "--tipo-grafico no cambia nada sin --grafico" << 2;
         QTest::newRow("a regional CSV without a CSV")
             << QStringList {"--csv-regional"} << "--csv-regional no cambia nada sin --csv" << 2;
+        // Counts too few for the host are left out while others remain (a line more: the
+        // sentence on the host).
+        QTest::newRow("a range from 2 for the uninformed host")
+            << QStringList {"--puertas", "2-50", "--presentador", "no-sabe"}
+            << "--presentador no-sabe necesita 3 puertas o más; se empieza en 3" << 2 * 48 + 1;
+        QTest::newRow("counts too few for K")
+            << QStringList {"--puertas", "2,3,10,5", "--abre", "4"}
+            << "--abre 4 necesita 6 puertas o más; se empieza en 10" << 2 + 1;
         // The longest list a command line holds still names at most the 998 door counts.
         QTest::newRow("every count, 20000 times")
             << QStringList {"--puertas", QStringList(20000, "2-999").join(u',')}
@@ -764,8 +1114,9 @@ private slots:
         QTest::newRow("2-999") << QStringList {"--puertas", "2-999"} << doors;
         QTest::newRow("one count, asked by doors")
             << QStringList {"--tipo-grafico", "puertas"} << doors;
-        QTest::newRow("2-20, asked as convergence")
-            << QStringList {"--puertas", "2-20", "--tipo-grafico", "convergencia"} << convergence;
+        // More than four counts as convergence panels are refused (too thin to read).
+        QTest::newRow("4 counts, asked as convergence")
+            << QStringList {"--puertas", "2-5", "--tipo-grafico", "convergencia"} << convergence;
     }
 
     void chartKindFollowsTheDoorCounts()

@@ -183,13 +183,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("opens more than N-2") << QStringList {"--puertas", "3", "--abre",
-            "2"} << "--abre 2 no vale con 3 puertas: el presentador abre de 1 a 1";
-        QTest::newRow("one of the door counts too few for K") << QStringList {
-            "--puertas", "3,10,5", "--abre", "4"} << "--abre 4 no vale con 3 puertas";
-        QTest::newRow("2 doors leave nothing to open") << QStringList {"--puertas", "2,3", "--abre",
+        QTest::newRow("opens more than N-2")
+            << QStringList {"--puertas", "3", "--abre", "2"}
+            << "--abre 2 no vale con 3 puertas: el presentador "
+               "abre 2 puertas; con 3 puertas, --abre 1 como mucho";
+        QTest::newRow("every door count too few for K")
+            << QStringList {"--puertas", "3,4", "--abre", "4"} << "--abre 4 no vale con 4 puertas";
+        QTest::newRow("2 doors leave nothing to open") << QStringList {"--puertas", "2", "--abre",
             "1"} << "--abre 1 no vale con 2 puertas: no queda ninguna puerta que abrir";
-        QTest::newRow("2 doors for the uninformed host") << QStringList {"--puertas", "2-4",
+        QTest::newRow("2 doors for the uninformed host") << QStringList {"--puertas", "2",
             "--presentador", "no-sabe"} << "--presentador no-sabe no vale con 2 puertas";
         QTest::newRow("K for the host who does not know") << QStringList {"--presentador",
             "no-sabe", "--abre", "1"} << "--abre solo vale con el presentador que sabe";
@@ -227,13 +229,13 @@ private slots:
             run.out.split(u'\n')[1].startsWith(u"Presentador que no sabe"), qPrintable(run.out));
         QCOMPARE(lineOf(run.out, 2),
             QStringList({"Puertas", "Estrategia", "Partidas", "Estropeadas", "Aciertos", "Tasa",
-                "del", "juego", "Esperada", "IC", "95", "%", "Desviaciones"}));
+                "Esperada", "IC", "95", "%", "Desviaciones", "Tasa", "en", "el", "juego"}));
         QFile csv(folder.filePath(QStringLiteral("t.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.front(),
             "puertas,estrategia,partidas,estropeadas,aciertos,tasa,esperada,ic95_inferior,"
-            "ic95_superior,desviaciones");
+            "ic95_superior,desviaciones,semilla,presentador,abiertas,interrumpida");
         QCOMPARE(lines.size(), 1 + 2 * 2);
         for (qsizetype i = 1; i < lines.size(); i += 2) {
             const QStringList keep = lines[i].split(u',');
@@ -285,7 +287,7 @@ private slots:
             << QStringList {"--presentador", "no-sabe", "--puertas", "4-6", "--estrategia",
                    "quedarse", "--csv", "-", "--grafico", "c.png"};
         QTest::newRow("opens 3, switch, png") << QStringList {"--abre", "3", "--puertas", "5,20",
-            "--estrategia", "cambiar", "--grafico", "c.png", "--tamano", "640x480"};
+            "--estrategia", "cambiar", "--grafico", "c.png", "--tamano", "800x600"};
         QTest::newRow("the host who knows, said so") << QStringList {"--presentador", "sabe",
             "--abre", "1", "--puertas", "3", "--csv", "-", "--grafico", "c.svg"};
     }
@@ -366,9 +368,8 @@ private slots:
     {
         const Run run = simulator({"--help"});
         QCOMPARE(run.status, 0);
-        QVERIFY(run.out.contains(u"\n  --presentador P        sabe (el del juego) o no-sabe"));
-        QVERIFY(
-            run.out.contains(u"\n  --abre K               el presentador que sabe abre solo K"));
+        QVERIFY(run.out.contains(u"\n  --presentador P      sabe (el del juego) o no-sabe"));
+        QVERIFY(run.out.contains(u"\n  --abre K             el presentador que sabe abre solo K"));
     }
 };
 
