@@ -105,8 +105,10 @@ class Game:
         app.clearCache()
         main = next(w for w in app if w is not None and w.name == "Trivanel?")
         children = [c for c in main]
-        # After the controls, the announcer, never shown.
-        if len(children) != len(CONTROLS) + 1 or children[-1].getRole() != pyatspi.ROLE_NOTIFICATION:
+        # After the controls, Qt 6.4's announcer, never shown; Qt 6.8 announces by its own event.
+        if children and children[-1].getRole() == pyatspi.ROLE_NOTIFICATION:
+            children.pop()
+        if len(children) != len(CONTROLS):
             return {}
         return {name: node for (name, role), node in zip(CONTROLS, children)
                 if node.getRole() == role}
