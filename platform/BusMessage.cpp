@@ -124,7 +124,7 @@ public:
         const std::optional<quint64> length = number(lengthBytes);
         if (!length || *length >= static_cast<quint64>(end_ - at_))
             return std::nullopt;
-        const QByteArray value = data_.mid(at_, static_cast<qsizetype>(*length));
+        QByteArray value = data_.mid(at_, static_cast<qsizetype>(*length));
         at_ += static_cast<qsizetype>(*length) + 1; // and the NUL after it
         return value;
     }
@@ -273,9 +273,10 @@ BusMessage::Taken BusMessage::take(QByteArray& arrived, Message& message)
     if ((order != 'l' && order != 'B') || arrived[3] != '\1' || type < 1 || type > 4)
         return Taken::broken;
     Reader fixed(arrived, 4, fixedHeader, order == 'l');
-    const quint64 bodyLength = *fixed.number(4);
+    // The 16 bytes are there, so these are read; a missing one would count as too long.
+    const quint64 bodyLength = fixed.number(4).value_or(static_cast<quint64>(largestMessage) + 1);
     fixed.number(4); // the serial
-    const quint64 fieldsLength = *fixed.number(4);
+    const quint64 fieldsLength = fixed.number(4).value_or(static_cast<quint64>(largestMessage) + 1);
     if (bodyLength > largestMessage || fieldsLength > largestMessage)
         return Taken::broken;
     const qsizetype bodyStart = (fixedHeader + static_cast<qsizetype>(fieldsLength) + 7) / 8 * 8;

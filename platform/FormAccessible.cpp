@@ -29,12 +29,13 @@ QDBusArgument& operator<<(QDBusArgument& argument, const ObjectReference& object
     return argument;
 }
 
+// Qt D-Bus streams a structure out of a const argument and returns it, by its own signature.
 const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& object)
 {
     argument.beginStructure();
     argument >> object.service >> object.path;
     argument.endStructure();
-    return argument;
+    return argument; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 } // namespace

@@ -41,13 +41,14 @@ QDBusArgument& operator<<(QDBusArgument& argument, const KeyReport& key)
     return argument;
 }
 
+// Qt D-Bus streams a structure out of a const argument and returns it, by its own signature.
 const QDBusArgument& operator>>(const QDBusArgument& argument, KeyReport& key)
 {
     argument.beginStructure();
     argument >> key.type >> key.keysym >> key.keycode >> key.modifiers >> key.timestamp >> key.name
         >> key.isText;
     argument.endStructure();
-    return argument;
+    return argument; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 using Simulation::Strategy;
 
@@ -56,7 +57,7 @@ QString chanceText(double logChance, const QString& separator)
     if (chance >= 0.0001 || std::isinf(logChance))
         return percentText(chance, separator);
     // As a percentage m · 10^e, from the logarithm, since the chance itself may underflow.
-    const double log10Percent = logChance / std::log(10.0) + 2;
+    const double log10Percent = logChance / std::numbers::ln10 + 2;
     auto exponent = static_cast<int>(std::floor(log10Percent));
     double mantissa = std::pow(10.0, log10Percent - exponent);
     if (std::round(mantissa * 10) >= 100) {

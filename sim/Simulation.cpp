@@ -235,6 +235,7 @@ std::vector<Tally> run(const Request& request)
     const std::int64_t groups = (shares + atOnce - 1) / atOnce;
     const auto helpers = std::min<std::int64_t>(std::max(1, request.threads), groups) - 1;
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(helpers));
     for (std::int64_t t = 0; t < helpers; ++t)
         threads.emplace_back(work);
     work();
