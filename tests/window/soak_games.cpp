@@ -20,7 +20,7 @@ long residentKiB()
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
+        if (line.starts_with("VmRSS:"))
             return std::stol(line.substr(6));
     }
     return 0;
