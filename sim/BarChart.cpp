@@ -25,12 +25,7 @@ void paintBars(QPainter& p, const ChartRequest& request, const std::vector<Chart
 
     p.setPen(Qt::black);
     const QString title = QStringLiteral("¿Quedarse o cambiar? Tasa de aciertos");
-    p.setFont(fittedFont(unit * 3 / 2, true, title, size.width() - unit));
-    p.drawText(
-        QRect(0, unit / 3, size.width(), 2 * unit), Qt::AlignHCenter | Qt::AlignVCenter, title);
-    p.setFont(fittedFont(unit * 5 / 6, false, request.caption, size.width() - unit));
-    p.drawText(QRect(0, unit / 3 + 2 * unit, size.width(), unit + unit / 3),
-        Qt::AlignHCenter | Qt::AlignVCenter, request.caption);
+    paintHeading(p, size.width(), unit, title, request.caption);
 
     // The legend: what the bar, the whisker and the dashes are.
     const int legendY = unit / 3 + 3 * unit + unit / 2;

@@ -507,6 +507,15 @@ QFont fittedFont(int pixels, bool bold, const QString& text, int width)
     return font;
 }
 
+void paintHeading(QPainter& p, int width, int unit, const QString& title, const QString& caption)
+{
+    p.setFont(fittedFont(unit * 3 / 2, true, title, width - unit));
+    p.drawText(QRect(0, unit / 3, width, 2 * unit), Qt::AlignHCenter | Qt::AlignVCenter, title);
+    p.setFont(fittedFont(unit * 5 / 6, false, caption, width - unit));
+    p.drawText(QRect(0, unit / 3 + 2 * unit, width, unit + unit / 3),
+        Qt::AlignHCenter | Qt::AlignVCenter, caption);
+}
+
 QColor strategyColour(Strategy strategy)
 {
     return colourOf(strategy);

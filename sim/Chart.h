@@ -50,6 +50,8 @@ QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>
 // The charts' face at this pixel size; fitted, no wider than width for text, smaller if need be.
 QFont chartFont(int pixels, bool bold = false);
 QFont fittedFont(int pixels, bool bold, const QString& text, int width);
+// A lesson chart's title and caption, centred across the width, in type of the unit's size.
+void paintHeading(QPainter& p, int width, int unit, const QString& title, const QString& caption);
 
 // A strategy's colour, the same in every chart.
 QColor strategyColour(Simulation::Strategy strategy);

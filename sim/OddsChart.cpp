@@ -21,12 +21,7 @@ void paintOdds(QPainter& p, const ChartRequest& request, const ClassOdds& odds)
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     p.setPen(Qt::black);
     const QString title = QStringLiteral("Tasa de aciertos de una clase: simulada y exacta");
-    p.setFont(fittedFont(unit * 3 / 2, true, title, size.width() - unit));
-    p.drawText(
-        QRect(0, unit / 3, size.width(), 2 * unit), Qt::AlignHCenter | Qt::AlignVCenter, title);
-    p.setFont(fittedFont(unit * 5 / 6, false, request.caption, size.width() - unit));
-    p.drawText(QRect(0, unit / 3 + 2 * unit, size.width(), unit + unit / 3),
-        Qt::AlignHCenter | Qt::AlignVCenter, request.caption);
+    paintHeading(p, size.width(), unit, title, request.caption);
 
     // The legend, a row per strategy: the simulated classes' bars, then the exact chances.
     int y = unit / 3 + 3 * unit + unit / 2;
