@@ -1,9 +1,9 @@
-#include "platform/AfterFirstPaint.h"
-#include "platform/Application.h"
-#include "platform/NoDisplayMessage.h"
-#include "platform/QtEnvironment.h"
-#include "platform/XpmPicture.h"
+#include "desktop/NoDisplayMessage.h"
+#include "desktop/QtEnvironment.h"
+#include "look/XpmPicture.h"
 #include "process/StandardDescriptors.h"
+#include "startup/AfterFirstPaint.h"
+#include "startup/Application.h"
 #include "window/Unit1.h"
 
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "window/Unit1.h"
 
-#include "platform/Conversion.h"
-#include "platform/Handler.h"
-#include "platform/XpmPicture.h"
+#include "controls/Conversion.h"
+#include "controls/Handler.h"
+#include "look/XpmPicture.h"
 
 TForm1::TForm1(QWidget* parent)
     : TForm1(RandomSource(), parent)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/Form.h"
 #include "game/DoorGame.h"
-#include "platform/Form.h"
 #include "ui_Unit1.h"
 
 // The game's one window. Its controls come from Unit1.ui, which also binds each button to its

@@ -1,6 +1,6 @@
 // libFuzzer target: any sequence of keys, pastes, focus changes and sets on the number field's
 // model keeps three cells of digits or blanks, the caret in range, and Escape honest.
-#include "platform/MaskCells.h"
+#include "controls/MaskCells.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // What each phase of a game shows and enables, and a check of the window against it that
 // the window tests share.
-#include "platform/BitBtn.h"
+#include "controls/BitBtn.h"
 #include "window/Unit1.h"
 
 #include <QLabel>

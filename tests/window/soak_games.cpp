@@ -2,8 +2,8 @@
 // each, and prints resident memory after the first thousand games and at the end. It fails
 // when memory grows by more than 1 MiB after the first thousand games; under AddressSanitizer,
 // whose quarantine keeps freed memory on purpose, LeakSanitizer gives the verdict instead.
-#include "platform/Application.h"
-#include "platform/ErrorBox.h"
+#include "controls/ErrorBox.h"
+#include "startup/Application.h"
 #include "window/Unit1.h"
 
 #include "PhaseTable.h"

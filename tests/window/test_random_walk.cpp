@@ -1,10 +1,10 @@
 // The window driven by a long random walk of keys, pastes and clicks. After every step the
 // window must still show a phase of the game as the table has it, with its score equal to
 // the rules' tallies. The seed is printed with any failure; TRIVANEL_WALK_SEED replays it.
-#include "platform/Application.h"
-#include "platform/ErrorBox.h"
-#include "platform/MaskEdit.h"
-#include "platform/SystemBeep.h"
+#include "controls/ErrorBox.h"
+#include "controls/MaskEdit.h"
+#include "desktop/SystemBeep.h"
+#include "startup/Application.h"
 #include "window/Unit1.h"
 
 #include "PhaseTable.h"

@@ -1,7 +1,7 @@
 // The window on screens of other resolutions: the font follows the screen, and every control
 // follows the font's text height; at 96 dpi every pixel stays as it was.
-#include "platform/Application.h"
-#include "platform/PixelScale.h"
+#include "desktop/PixelScale.h"
+#include "startup/Application.h"
 #include "window/Unit1.h"
 
 #include <QAccessible>

@@ -1,0 +1,63 @@
+#include "controls/ErrorBox.h"
+
+#include "controls/Form.h"
+#include "frame/BoxModality.h"
+#include "frame/TitleBar.h"
+#include "frame/X11Hints.h"
+#include "startup/Application.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+#include <optional>
+
+namespace {
+std::function<void(const QString&)>& sink()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+} // namespace
+
+QString ErrorBox::textFor(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void ErrorBox::show(QWidget* owner, const QString& message)
+{
+    const QString text = textFor(message);
+    if (sink()) {
+        sink()(text);
+        return;
+    }
+    QWidget* window = owner ? owner->window() : nullptr;
+    QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
+    QMessageBox box(QMessageBox::Critical, TApplication::title(), text, QMessageBox::Ok, window);
+    X11Hints::leaveOffTheTaskbar(box);
+    X11Hints::offerOnlyMoveAndClose(box);
+    if (TitleBar::needed())
+        TitleBar::frame(box, window ? TForm::pixelScaleOf(*window) : PixelScale());
+    // Closing the main window ends the program at once, also while the box is open: under X11
+    // the request is watched for, under Wayland the window is left unblocked for it (and
+    // TForm's close closes the box).
+    std::optional<X11Hints::CloseRequestWatch> closing;
+    if (window)
+        closing.emplace(*window, [] { QCoreApplication::exit(0); });
+    if (window && BoxModality::needed())
+        BoxModality(*window, box).exec();
+    else
+        box.exec();
+    if (window) {
+        window->activateWindow();
+        if (focused)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void ErrorBox::setSinkForTesting(std::function<void(const QString&)> hook)
+{
+    sink() = std::move(hook);
+}

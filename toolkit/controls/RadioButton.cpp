@@ -1,0 +1,20 @@
+#include "controls/RadioButton.h"
+
+#include "accessibility/ChoiceAccessible.h"
+#include "look/ChoiceStyle.h"
+
+TRadioButton::TRadioButton(QWidget* parent)
+    : QRadioButton(parent)
+{
+    ChoiceAccessible::install();
+    setStyle(ChoiceStyle::instance());
+    setFocusPolicy(Qt::ClickFocus);
+    connect(this, &QAbstractButton::toggled, this,
+        [this](bool checked) { setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });
+}
+
+// Qt's own focus-in would make whichever radio has the focus the group's tab stop.
+void TRadioButton::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event); // NOLINT(bugprone-parent-virtual-call): skipping it is the point
+}
