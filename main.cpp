@@ -1,17 +1,24 @@
 #include "desktop/NoDisplayMessage.h"
 #include "desktop/QtEnvironment.h"
+#include "desktop/StartupFonts.h"
 #include "look/XpmPicture.h"
 #include "process/StandardDescriptors.h"
 #include "startup/AfterFirstPaint.h"
 #include "startup/Application.h"
+#include "startup/HeldMessages.h"
+#include "startup/StartWatchdog.h"
 #include "window/Unit1.h"
 
 #include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
+
+// A window system answers within milliseconds; a few seconds leave room for a busy machine.
+constexpr std::chrono::seconds windowSystemLimit {5};
 
 // Not QIcon::addFile, which asks the icon-engine plugins first.
 QIcon gameIcon()
@@ -31,8 +38,13 @@ int main()
         std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
         return EXIT_FAILURE;
     }
+    QtEnvironment::prepare();
+    StartupFonts::usePrivateConfiguration();
+    HeldMessages::holdWhileOpening();
     // Exits the same way, with one line, when the display named does not answer.
-    TApplication application;
+    std::optional<StartWatchdog> opening(
+        std::in_place, noDisplayMessage().toLocal8Bit(), windowSystemLimit);
+    TApplication application(opening);
     TForm1 Form1;
     // The first picture does not need the taskbar's icon; the window manager takes it a moment
     // later, and the error box, opened later still, has it too.

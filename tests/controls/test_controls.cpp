@@ -7,9 +7,10 @@
 #include "controls/Label.h"
 #include "controls/MaskEdit.h"
 #include "controls/RadioButton.h"
+#include "desktop/ProgramTitle.h"
 #include "desktop/SystemBeep.h"
+#include "look/ClassicLook.h"
 #include "startup/AfterFirstPaint.h"
-#include "startup/Application.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -93,7 +94,7 @@ class TestControls : public QObject {
 private slots:
     void initTestCase()
     {
-        TApplication::useClassicLook();
+        useClassicLook();
         ErrorBox::setSinkForTesting([this](const QString& text) { errors << text; });
         setBeepForTesting([this] { ++beeps; });
     }
@@ -457,7 +458,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, title);
-        QCOMPARE(TApplication::titleFor(path), title);
+        QCOMPARE(programTitleFor(path), title);
     }
 
     void fieldTakesKeysThroughTheWindow()

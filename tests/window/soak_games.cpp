@@ -3,7 +3,7 @@
 // when memory grows by more than 1 MiB after the first thousand games; under AddressSanitizer,
 // whose quarantine keeps freed memory on purpose, LeakSanitizer gives the verdict instead.
 #include "controls/ErrorBox.h"
-#include "startup/Application.h"
+#include "look/ClassicLook.h"
 #include "window/Unit1.h"
 
 #include "PhaseTable.h"
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TApplication::useClassicLook();
+    useClassicLook();
     ErrorBox::setSinkForTesting([](const QString& message) {
         std::fprintf(stderr, "unexpected error box: %s\n", qPrintable(message));
         std::exit(1);

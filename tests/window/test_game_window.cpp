@@ -3,9 +3,10 @@
 #include "controls/ErrorBox.h"
 #include "controls/Label.h"
 #include "controls/MaskEdit.h"
+#include "desktop/ProgramTitle.h"
 #include "desktop/RegionalSettings.h"
 #include "frame/BoxModality.h"
-#include "startup/Application.h"
+#include "look/ClassicLook.h"
 #include "window/Unit1.h"
 
 #include "PhaseTable.h"
@@ -98,7 +99,7 @@ class TestGameWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        TApplication::useClassicLook();
+        useClassicLook();
         ErrorBox::setSinkForTesting([this](const QString& message) { errors << message; });
     }
 
@@ -646,8 +647,8 @@ private slots:
     void aBoxKeptModalByTheLayer()
     {
         auto* check = control<QCheckBox>("verdondeesta");
-        QMessageBox box(QMessageBox::Critical, TApplication::title(), QStringLiteral("x"),
-            QMessageBox::Ok, form.get());
+        QMessageBox box(QMessageBox::Critical, programTitle(), QStringLiteral("x"), QMessageBox::Ok,
+            form.get());
         const Seen before = seen();
         struct InputCounter : QObject {
             int seen = 0;

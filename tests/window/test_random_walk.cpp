@@ -4,7 +4,7 @@
 #include "controls/ErrorBox.h"
 #include "controls/MaskEdit.h"
 #include "desktop/SystemBeep.h"
-#include "startup/Application.h"
+#include "look/ClassicLook.h"
 #include "window/Unit1.h"
 
 #include "PhaseTable.h"
@@ -23,7 +23,7 @@ class TestRandomWalk : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TApplication::useClassicLook(); }
+    void initTestCase() { useClassicLook(); }
 
     void anyInputKeepsTheGameSound()
     {

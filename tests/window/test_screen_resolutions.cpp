@@ -1,7 +1,7 @@
 // The window on screens of other resolutions: the font follows the screen, and every control
 // follows the font's text height; at 96 dpi every pixel stays as it was.
 #include "desktop/PixelScale.h"
-#include "startup/Application.h"
+#include "look/ClassicLook.h"
 #include "window/Unit1.h"
 
 #include <QAccessible>
@@ -55,11 +55,11 @@ class TestScreenResolutions : public QObject {
 
 private slots:
     void init() { QApplication::setCursorFlashTime(0); }
-    void cleanup() { TApplication::useClassicLook(96); }
+    void cleanup() { useClassicLook(96); }
 
     void ninetySixDpiKeepsEveryPixel()
     {
-        TApplication::useClassicLook(96);
+        useClassicLook(96);
         TForm1 form {RandomSource::fromSeed(1234)};
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -81,7 +81,7 @@ private slots:
         // Qt Test's own main reads every screen as 96 dpi.
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
         const auto back = qScopeGuard([] { QCoreApplication::setAttribute(Qt::AA_Use96Dpi); });
-        TApplication::useClassicLook();
+        useClassicLook();
         TForm1 form {RandomSource::fromSeed(1234)};
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -136,7 +136,7 @@ private slots:
         QFETCH(QString, family);
         QFETCH(int, textHeight);
         QFETCH(QSize, client);
-        const PixelScale scale = TApplication::useClassicLook(dpi);
+        const PixelScale scale = useClassicLook(dpi);
         QCOMPARE(QFontInfo(QApplication::font()).family(), family);
         QCOMPARE(scale.textHeight(), textHeight);
 
@@ -164,7 +164,7 @@ private slots:
     void eachFormKeepsItsOwnScale()
     {
         TForm1 large;
-        large.setPixelScale(TApplication::useClassicLook(144));
+        large.setPixelScale(useClassicLook(144));
         TForm1 design;
         large.show();
         design.show();
@@ -195,7 +195,7 @@ private slots:
     void choicesTakeTheirDesignedRectangles()
     {
         QFETCH(int, dpi);
-        const PixelScale scale = TApplication::useClassicLook(dpi);
+        const PixelScale scale = useClassicLook(dpi);
         TForm1 form {RandomSource::fromSeed(1234)};
         form.setPixelScale(scale);
         form.show();
@@ -253,7 +253,7 @@ private slots:
         broken.close();
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
 
-        TApplication::useClassicLook(96);
+        useClassicLook(96);
         qunsetenv("XDG_DATA_HOME");
         TForm1 form;
         QCOMPARE(QFontInfo(form.font()).family(), QStringLiteral("Tahoma"));
@@ -270,7 +270,7 @@ private slots:
     void nothingOverlapsOrClips()
     {
         QFETCH(int, dpi);
-        const PixelScale scale = TApplication::useClassicLook(dpi);
+        const PixelScale scale = useClassicLook(dpi);
         TForm1 form;
         form.setPixelScale(scale);
         form.show();

@@ -1,7 +1,7 @@
 #include "controls/BitBtn.h"
 
-#include "controls/Form.h"
 #include "controls/TakesAction.h"
+#include "desktop/PixelScale.h"
 #include "look/ClassicDrawing.h"
 
 #include <QApplication>
@@ -84,7 +84,7 @@ void TBitBtn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& pal = palette();
-    const PixelScale scale = TForm::pixelScaleOf(*this);
+    const PixelScale scale = PixelScale::of(*this);
     const int line = scale.wholeFactor();
     QRect face = rect();
 

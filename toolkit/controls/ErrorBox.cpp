@@ -1,11 +1,12 @@
 #include "controls/ErrorBox.h"
 
-#include "controls/Form.h"
+#include "desktop/PixelScale.h"
+#include "desktop/ProgramTitle.h"
 #include "frame/BoxModality.h"
 #include "frame/TitleBar.h"
 #include "frame/X11Hints.h"
-#include "startup/Application.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -35,11 +36,11 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     }
     QWidget* window = owner ? owner->window() : nullptr;
     QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
-    QMessageBox box(QMessageBox::Critical, TApplication::title(), text, QMessageBox::Ok, window);
+    QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok, window);
     X11Hints::leaveOffTheTaskbar(box);
     X11Hints::offerOnlyMoveAndClose(box);
     if (TitleBar::needed())
-        TitleBar::frame(box, window ? TForm::pixelScaleOf(*window) : PixelScale());
+        TitleBar::frame(box, window ? PixelScale::of(*window) : PixelScale());
     // Closing the main window ends the program at once, also while the box is open: under X11
     // the request is watched for, under Wayland the window is left unblocked for it (and
     // TForm's close closes the box).

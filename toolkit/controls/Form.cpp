@@ -2,10 +2,10 @@
 
 #include "controls/Announcer.h"
 #include "controls/BitBtn.h"
+#include "desktop/ProgramTitle.h"
 #include "frame/BoxModality.h"
 #include "frame/TitleBar.h"
 #include "frame/X11Hints.h"
-#include "startup/Application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,7 +61,7 @@ void TForm::setVisible(bool visible)
         setFixedSize(size());
         create();
         X11Hints::offerOnlyMoveAndClose(*this);
-        X11Hints::setIconName(*this, TApplication::title());
+        X11Hints::setIconName(*this, programTitle());
     }
     QWidget::setVisible(visible);
 }
@@ -86,10 +86,10 @@ void TForm::scaleLayoutToTheScreen()
     resize(pixelScale_.scaled(size()));
 }
 
-PixelScale TForm::pixelScaleOf(const QWidget& control)
+void TForm::setPixelScale(const PixelScale& scale)
 {
-    const auto* form = qobject_cast<const TForm*>(control.window());
-    return form != nullptr ? form->pixelScale() : PixelScale();
+    pixelScale_ = scale;
+    scale.holdOn(*this);
 }
 
 // Some window managers maximize or fullscreen even a window of fixed size; it goes back.

@@ -27,13 +27,11 @@ public:
 
     void setVisible(bool visible) override;
 
-    // The scale of the font the form is shown in (TApplication::useClassicLook gives it), set
+    // The scale of the font the form is shown in (useClassicLook gives it), set
     // before the form is first shown: the layout is scaled by it then, and the controls read it
     // as they draw.
     const PixelScale& pixelScale() const { return pixelScale_; }
-    void setPixelScale(const PixelScale& scale) { pixelScale_ = scale; }
-    // The scale of the form a control is on; the design's for a control on no form.
-    static PixelScale pixelScaleOf(const QWidget& control);
+    void setPixelScale(const PixelScale& scale);
 
     // Tells a screen reader what just changed, in a short sentence; nothing is shown.
     void announce(const QString& sentence);

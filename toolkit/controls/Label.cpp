@@ -1,6 +1,6 @@
 #include "controls/Label.h"
 
-#include "controls/Form.h"
+#include "desktop/PixelScale.h"
 
 #include <QEvent>
 
@@ -15,7 +15,7 @@ TLabel::TLabel(QWidget* parent)
 
 QSize TLabel::sizeHint() const
 {
-    return {QLabel::sizeHint().width(), TForm::pixelScaleOf(*this).textHeight()};
+    return {QLabel::sizeHint().width(), PixelScale::of(*this).textHeight()};
 }
 
 bool TLabel::event(QEvent* event)

@@ -64,7 +64,7 @@ QString TMaskEdit::displayText() const
 
 QSize TMaskEdit::sizeHint() const
 {
-    return TForm::pixelScaleOf(*this).scaled(QSize(24, 21));
+    return PixelScale::of(*this).scaled(QSize(24, 21));
 }
 
 // Screen readers hear the cells that changed, as the text they read (blanks as "_"), and
@@ -93,7 +93,7 @@ void TMaskEdit::changed(const QString& before)
 
 QRect TMaskEdit::cellRect(int position) const
 {
-    const PixelScale scale = TForm::pixelScaleOf(*this);
+    const PixelScale scale = PixelScale::of(*this);
     const QFontMetrics metrics = fontMetrics();
     const QString shown = displayText();
     const int left = textInset(scale) + metrics.horizontalAdvance(shown.left(position));
@@ -126,8 +126,7 @@ void TMaskEdit::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& pal = palette();
-    ClassicDrawing::drawSunkenPanel(
-        painter, rect(), pal, edgeLineWidth(TForm::pixelScaleOf(*this)));
+    ClassicDrawing::drawSunkenPanel(painter, rect(), pal, edgeLineWidth(PixelScale::of(*this)));
 
     const QString shown = displayText();
     const bool showCaret = hasFocus();

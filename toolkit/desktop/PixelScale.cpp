@@ -1,5 +1,8 @@
 #include "desktop/PixelScale.h"
 
+#include <QVariant>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -42,4 +45,20 @@ QRect PixelScale::scaled(const QRect& design) const
 int PixelScale::wholeFactor() const
 {
     return std::max(1, mulDiv(1, textHeight_, designTextHeight));
+}
+
+namespace {
+// A dynamic property, so that a control needs to know no class of window to read it.
+constexpr const char* heldTextHeight = "pixelScaleTextHeight";
+} // namespace
+
+void PixelScale::holdOn(QWidget& window) const
+{
+    window.setProperty(heldTextHeight, textHeight_);
+}
+
+PixelScale PixelScale::of(const QWidget& control)
+{
+    const QVariant held = control.window()->property(heldTextHeight);
+    return held.isValid() ? PixelScale(held.toInt()) : PixelScale();
 }

@@ -4,9 +4,11 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 // The window is laid out in pixels for a 96-dpi screen, where the font's text is 13 pixels
 // high. On another screen every position and size follows the text height of the font chosen
-// for it: n design pixels become n * textHeight / 13, rounded halves away from zero. A form
+// for it: n design pixels become n * textHeight / 13, rounded halves away from zero. A window
 // holds the scale of the font it is shown in, and its controls read it from there.
 class PixelScale {
 public:
@@ -34,6 +36,11 @@ public:
     // The nearest whole factor, at least 1: pictures are enlarged by it, pixel for pixel, so a
     // 16-colour drawing stays crisp.
     int wholeFactor() const;
+
+    // Makes `window` hold this scale for the controls on it.
+    void holdOn(QWidget& window) const;
+    // The scale the window of `control` holds; the design's where it holds none.
+    static PixelScale of(const QWidget& control);
 
     bool operator==(const PixelScale&) const = default;
 

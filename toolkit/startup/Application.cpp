@@ -3,17 +3,11 @@
 #include "accessibility/ScreenReaderKeys.h"
 #include "controls/Form.h"
 #include "desktop/NoDisplayMessage.h"
-#include "desktop/QtEnvironment.h"
 #include "desktop/RegionalSettings.h"
-#include "desktop/ScreenDpi.h"
-#include "desktop/StartupFonts.h"
-#include "look/ClassicFont.h"
-#include "look/ClassicPalette.h"
+#include "look/ClassicLook.h"
 #include "startup/AfterFirstPaint.h"
 #include "startup/HeldMessages.h"
-#include "startup/StartWatchdog.h"
 
-#include <QFileInfo>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -31,21 +25,6 @@ int argumentCount = 1;
 std::array<char, 9> programName = {"Trivanel"};
 std::array<char*, 2> fixedCommandLine = {programName.data(), nullptr};
 
-// A window system answers within milliseconds; a few seconds leave room for a busy machine.
-constexpr std::chrono::seconds windowSystemLimit {5};
-// Started while QApplication's arguments are made, before it opens the window system, and
-// ended in our constructor's body, once it has: no member lives that early.
-std::optional<StartWatchdog> openingWatchdog;
-
-int& argumentCountAfterPreparing()
-{
-    QtEnvironment::prepare();
-    StartupFonts::usePrivateConfiguration();
-    HeldMessages::holdWhileOpening();
-    openingWatchdog.emplace(noDisplayMessage().toLocal8Bit(), windowSystemLimit);
-    return argumentCount;
-}
-
 // Before the window: one line, and exit code 1.
 [[noreturn]] void endWith(const QString& line)
 {
@@ -56,10 +35,10 @@ int& argumentCountAfterPreparing()
 
 } // namespace
 
-TApplication::TApplication()
-    : QApplication(argumentCountAfterPreparing(), fixedCommandLine.data())
+TApplication::TApplication(std::optional<StartWatchdog>& opening)
+    : QApplication(argumentCount, fixedCommandLine.data())
 {
-    openingWatchdog.reset();
+    opening.reset();
     // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture; minimal
     // shows nothing at all. Said before the fonts are looked for, which these may lack.
     if (platformName() == u"vkkhrdisplay" || platformName() == u"minimal")
@@ -74,26 +53,6 @@ TApplication::TApplication()
     }
     pixelScale_ = useClassicLook();
     setDesktopFileName(QStringLiteral("org.trivanel.Trivanel"));
-}
-
-QString TApplication::titleFor(const QString& executablePath)
-{
-    const QString name = QFileInfo(executablePath).fileName().section(u'.', 0, 0);
-    return name.left(1) + name.mid(1).toLower();
-}
-
-QString TApplication::title()
-{
-    return titleFor(applicationFilePath());
-}
-
-PixelScale TApplication::useClassicLook(std::optional<int> dpi)
-{
-    setStyle(QStringLiteral("Windows"));
-    setPalette(classicPalette());
-    const ClassicFont classic = classicFontFor(usableDpi(dpi.value_or(screenDpi())));
-    setFont(classic.font);
-    return PixelScale(classic.textHeight);
 }
 
 int TApplication::run(TForm& mainWindow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/PixelScale.h"
+#include "startup/StartWatchdog.h"
 
 #include <QApplication>
 
@@ -12,18 +13,8 @@ class TForm;
 // It reads no command line; Qt's own options come only from the environment.
 class TApplication : public QApplication {
 public:
-    TApplication();
-
-    // The executable's file name, cut at its first ".", every character after the first in
-    // lower case: "PROGRAM.EXE" gives "Program".
-    static QString title();
-    static QString titleFor(const QString& executablePath);
-
-    // Qt's "Windows" style over the classic grey palette, and the 8-point "MS Sans Serif" at
-    // the screen's resolution, or at the one given (the offscreen platform has none to read);
-    // an implausible resolution reads as 96 dpi. Returns the pixel scale of that font, for the
-    // forms shown in it.
-    static PixelScale useClassicLook(std::optional<int> dpi = std::nullopt);
+    // Opens the window system and ends `opening`, the watchdog over that, once it is open.
+    explicit TApplication(std::optional<StartWatchdog>& opening);
 
     // Shows the main window at the pixel scale of the application's font and runs until it is
     // closed. Work that can wait for the first paint (listening for changes of the regional
