@@ -4,6 +4,7 @@
 #include "controls/BitBtn.h"
 #include "desktop/ProgramTitle.h"
 #include "frame/BoxModality.h"
+#include "frame/FixedSize.h"
 #include "frame/TitleBar.h"
 #include "frame/X11Hints.h"
 
@@ -39,6 +40,7 @@ TForm::TForm(QWidget* parent)
             | Qt::WindowCloseButtonHint)
     , announcer_(new Announcer(*this))
 {
+    new FixedSize(*this);
     static std::once_flag accessible;
     std::call_once(accessible, installAccessibility);
     setAutoFillBackground(true);
@@ -90,48 +92,6 @@ void TForm::setPixelScale(const PixelScale& scale)
 {
     pixelScale_ = scale;
     scale.holdOn(*this);
-}
-
-// Some window managers maximize or fullscreen even a window of fixed size; it goes back.
-void TForm::changeEvent(QEvent* event)
-{
-    constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged) != 0) {
-        QTimer::singleShot(
-            0, this, [this, enlarged] { setWindowState(windowState() & ~enlarged); });
-    }
-    QWidget::changeEvent(event);
-}
-
-// Window managers that ignore the size hints let a client request, a drag of the frame or a
-// maximize change the size (weston's X11 one without any maximized state to undo); it goes
-// back. One that refuses the size back three times running, or keeps changing it again at
-// once, is left to have its way instead of being fought.
-void TForm::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const QSize fixed = minimumSize();
-    // A maximized or fullscreen state is undone as a whole, place included (changeEvent).
-    constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (!isVisible() || fixed != maximumSize() || (windowState() & enlarged) != 0)
-        return;
-    if (size() == fixed) {
-        unansweredRestores_ = 0;
-        return;
-    }
-    constexpr int unansweredAtMost = 3, perSecondAtMost = 10;
-    if (!restoreSecond_.isValid() || restoreSecond_.elapsed() >= 1000) {
-        restoreSecond_.restart();
-        restoresThisSecond_ = 0;
-    }
-    if (unansweredRestores_ >= unansweredAtMost || restoresThisSecond_ >= perSecondAtMost)
-        return;
-    ++unansweredRestores_;
-    ++restoresThisSecond_;
-    QTimer::singleShot(0, this, [this, fixed, enlarged] {
-        if ((windowState() & enlarged) == 0)
-            resize(fixed);
-    });
 }
 
 // A close request that gets through while a modal box is open (a program's, or under Wayland

@@ -2,7 +2,6 @@
 
 #include "desktop/PixelScale.h"
 
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QWidget>
 
@@ -14,8 +13,8 @@ class Announcer;
 // - the arrow keys on a button, radio button or check box move the focus to the previous or
 //   next shown and enabled control in tab order, wrapping, without checking a radio button;
 // - when the focused control is hidden or disabled, the focus goes to the window itself.
-// The frame is fixed in size, with a title and a close box only, placed at framePosition; the
-// taskbar names it by the application's title.
+// The frame is fixed in size (FixedSize), with a title and a close box only, placed at
+// framePosition; the taskbar names it by the application's title.
 class TForm : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPoint framePosition READ framePosition WRITE setFramePosition)
@@ -48,8 +47,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -60,8 +57,5 @@ private:
 
     QPoint framePosition_;
     PixelScale pixelScale_;
-    int unansweredRestores_ = 0;
-    QElapsedTimer restoreSecond_;
-    int restoresThisSecond_ = 0;
     Announcer* announcer_;
 };
