@@ -1,3 +1,4 @@
+#include "accessibility/Accessibility.h"
 #include "desktop/NoDisplayMessage.h"
 #include "desktop/QtEnvironment.h"
 #include "desktop/StartupFonts.h"
@@ -45,6 +46,7 @@ int main()
     std::optional<StartWatchdog> opening(
         std::in_place, noDisplayMessage().toLocal8Bit(), windowSystemLimit);
     TApplication application(opening);
+    installAccessibility();
     TForm1 Form1;
     // The first picture does not need the taskbar's icon; the window manager takes it a moment
     // later, and the error box, opened later still, has it too.

@@ -1,3 +1,4 @@
+#include "accessibility/Accessibility.h"
 #include "controls/BitBtn.h"
 #include "controls/CheckBox.h"
 #include "controls/Conversion.h"
@@ -95,6 +96,7 @@ private slots:
     void initTestCase()
     {
         useClassicLook();
+        installAccessibility();
         ErrorBox::setSinkForTesting([this](const QString& text) { errors << text; });
         setBeepForTesting([this] { ++beeps; });
     }

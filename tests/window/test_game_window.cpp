@@ -1,3 +1,4 @@
+#include "accessibility/Accessibility.h"
 #include "controls/Announcer.h"
 #include "controls/BitBtn.h"
 #include "controls/ErrorBox.h"
@@ -100,6 +101,7 @@ private slots:
     void initTestCase()
     {
         useClassicLook();
+        installAccessibility();
         ErrorBox::setSinkForTesting([this](const QString& message) { errors << message; });
     }
 

@@ -1,6 +1,7 @@
 // The window driven by a long random walk of keys, pastes and clicks. After every step the
 // window must still show a phase of the game as the table has it, with its score equal to
 // the rules' tallies. The seed is printed with any failure; TRIVANEL_WALK_SEED replays it.
+#include "accessibility/Accessibility.h"
 #include "controls/ErrorBox.h"
 #include "controls/MaskEdit.h"
 #include "desktop/SystemBeep.h"
@@ -23,7 +24,11 @@ class TestRandomWalk : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useClassicLook(); }
+    void initTestCase()
+    {
+        useClassicLook();
+        installAccessibility();
+    }
 
     void anyInputKeepsTheGameSound()
     {

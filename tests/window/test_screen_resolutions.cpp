@@ -1,5 +1,6 @@
 // The window on screens of other resolutions: the font follows the screen, and every control
 // follows the font's text height; at 96 dpi every pixel stays as it was.
+#include "accessibility/Accessibility.h"
 #include "desktop/PixelScale.h"
 #include "look/ClassicLook.h"
 #include "window/Unit1.h"
@@ -54,6 +55,7 @@ class TestScreenResolutions : public QObject {
     }
 
 private slots:
+    void initTestCase() { installAccessibility(); }
     void init() { QApplication::setCursorFlashTime(0); }
     void cleanup() { useClassicLook(96); }
 

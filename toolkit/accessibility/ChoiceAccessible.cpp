@@ -7,8 +7,6 @@
 #include <QAccessibleWidget>
 #include <QKeySequence>
 
-#include <mutex>
-
 namespace {
 
 // "&Me quedo" is read "Me quedo"; "&&" stands for one "&".
@@ -77,23 +75,14 @@ public:
     }
 };
 
-QAccessibleInterface* choiceAccessible(const QString& className, QObject* object)
-{
-    // Qt asks for every object; only our own choices are taken.
-    auto* choice = qobject_cast<QAbstractButton*>(object);
-    if (!choice)
-        return nullptr;
-    if (className == u"TRadioButton")
-        return new ChoiceInterface(choice, QAccessible::RadioButton);
-    if (className == u"TCheckBox")
-        return new ChoiceInterface(choice, QAccessible::CheckBox);
-    return nullptr;
-}
-
 } // namespace
 
-void ChoiceAccessible::install()
+QAccessibleInterface* radioButtonAccessible(QObject* choice)
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(choiceAccessible); });
+    return new ChoiceInterface(static_cast<QAbstractButton*>(choice), QAccessible::RadioButton);
+}
+
+QAccessibleInterface* checkBoxAccessible(QObject* choice)
+{
+    return new ChoiceInterface(static_cast<QAbstractButton*>(choice), QAccessible::CheckBox);
 }

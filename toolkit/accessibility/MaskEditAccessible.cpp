@@ -1,3 +1,5 @@
+#include "accessibility/MaskEditAccessible.h"
+
 #include "controls/MaskEdit.h"
 
 #include <QAccessible>
@@ -135,16 +137,9 @@ private:
     static int clamped(int offset) { return std::clamp(offset, 0, MaskCells::size); }
 };
 
-QAccessibleInterface* maskEditAccessible(const QString& className, QObject* object)
-{
-    if (className == u"TMaskEdit" && object != nullptr && object->isWidgetType())
-        return new MaskEditAccessible(static_cast<TMaskEdit*>(object));
-    return nullptr;
-}
-
 } // namespace
 
-void TMaskEdit::installAccessibility()
+QAccessibleInterface* maskEditAccessible(QObject* field)
 {
-    QAccessible::installFactory(maskEditAccessible);
+    return new MaskEditAccessible(static_cast<TMaskEdit*>(field));
 }

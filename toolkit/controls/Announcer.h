@@ -19,8 +19,6 @@ public:
     QString step() const { return step_; }
     QString said() const { return said_; }
 
-    static void installAccessibility();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

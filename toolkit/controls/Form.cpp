@@ -16,8 +16,6 @@
 #include <QLabel>
 #include <QTimer>
 
-#include <mutex>
-
 namespace {
 
 bool isPlainEnter(const QKeyEvent* event)
@@ -41,8 +39,6 @@ TForm::TForm(QWidget* parent)
     , announcer_(new Announcer(*this))
 {
     new FixedSize(*this);
-    static std::once_flag accessible;
-    std::call_once(accessible, installAccessibility);
     setAutoFillBackground(true);
 }
 
@@ -135,8 +131,6 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
         if (isArrow(key->key()) && qobject_cast<QAbstractButton*>(watched))
             return moveFocusByArrow(static_cast<QWidget*>(watched), key->key());
     }
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-        tellScreenReadersVisible(*static_cast<QWidget*>(watched), event->type() == QEvent::Show);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -39,9 +39,6 @@ public:
     void remark(const QString& sentence);
     Announcer* announcer() const { return announcer_; }
 
-    // Lets screen readers see the window as a frame, and hear its announcements.
-    static void installAccessibility();
-
 protected:
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,7 +47,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static void tellScreenReadersVisible(QWidget& control, bool visible);
     void scaleLayoutToTheScreen();
     bool activateDefaultButton();
     bool moveFocusByArrow(QWidget* from, int key);

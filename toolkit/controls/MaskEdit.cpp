@@ -11,7 +11,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -38,8 +37,6 @@ bool isLeftToTheWindow(int key)
 TMaskEdit::TMaskEdit(QWidget* parent)
     : QWidget(parent)
 {
-    static std::once_flag accessible;
-    std::call_once(accessible, installAccessibility);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setCursor(Qt::IBeamCursor);

@@ -40,9 +40,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // Lets screen readers read the field as editable text; done by the first field made.
-    static void installAccessibility();
-
     void handleKey(QKeyEvent* event);
     int caretPositionAt(int x) const;
     void changed(const QString& before);

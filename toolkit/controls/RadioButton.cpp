@@ -1,12 +1,10 @@
 #include "controls/RadioButton.h"
 
-#include "accessibility/ChoiceAccessible.h"
 #include "look/ChoiceStyle.h"
 
 TRadioButton::TRadioButton(QWidget* parent)
     : QRadioButton(parent)
 {
-    ChoiceAccessible::install();
     setStyle(ChoiceStyle::instance());
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QAbstractButton::toggled, this,
