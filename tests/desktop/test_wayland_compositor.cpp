@@ -1,5 +1,5 @@
 // Whether the compositor draws window frames, asked of stand-in compositors that list various
-// globals, answer in pieces, break the wire format or keep silent.
+// globals, answer in pieces, break the wire format, flood the probe or keep silent.
 #include "desktop/WaylandCompositor.h"
 
 #include <QTemporaryDir>
