@@ -1,5 +1,5 @@
 // Whether the compositor draws window frames, asked of stand-in compositors that list various
-// globals, answer in pieces, break the wire format or keep silent.
+// globals, answer in pieces, break the wire format, flood the probe or keep silent.
 #include "desktop/WaylandCompositor.h"
 
 #include <QTemporaryDir>
@@ -139,6 +139,16 @@ private slots:
         QTest::newRow("a string longer than its message") << overlong + done() << 0 << false;
         QTest::newRow("another object's global")
             << message(5, 0, decorations.mid(8)) + done() << 0 << false;
+        // The decoration manager's global with two bytes more, its size counting them: a size
+        // the wire format cannot have, though the next message follows where it says.
+        QByteArray unaligned = decorations + QByteArray(2, '\0');
+        unaligned[6] = static_cast<char>(unaligned[6] + 2); // the size's low byte
+        QTest::newRow("a message size not a multiple of 4") << unaligned + done() << 0 << false;
+        QByteArray flood;
+        while (flood.size() <= 1 << 20)
+            flood += usual;
+        QTest::newRow("over a megabyte before the listing ends")
+            << flood + decorations + done() << 0 << false;
     }
 
     void listedGlobalsTellWhoDrawsTheFrame()

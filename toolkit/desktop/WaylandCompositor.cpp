@@ -6,6 +6,14 @@
 
 namespace {
 
+// The protocol is spoken here rather than through libwayland-client. Linked, the library and
+// libffi would load at every start under X11 too, where nobody asks. Its reader would also
+// answer otherwise: it takes a size that is not a multiple of 4, waits out the limit for the
+// rest of a message larger than the protocol allows where this refuses at once, and reads a
+// flood of any length. Through dlopen, every request and listener would go through pointers
+// looked up by name (the protocol header's own calls link the library), no shorter than the
+// framing below.
+
 // The wire format: each message is the object's id, then its size in bytes (header included)
 // in the upper 16 bits and the opcode in the lower, then the arguments, in 32-bit words of
 // the host's byte order.
