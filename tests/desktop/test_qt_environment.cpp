@@ -47,8 +47,10 @@ private slots:
     {
         QTest::addColumn<std::optional<QByteArray>>("users");
         QTest::addColumn<std::optional<QByteArray>>("expected");
-        QTest::newRow("none named") << std::optional<QByteArray>() << std::optional(QByteArray("none"));
-        QTest::newRow("ibus") << std::optional(QByteArray("ibus")) << std::optional(QByteArray("ibus"));
+        QTest::newRow("none named")
+            << std::optional<QByteArray>() << std::optional(QByteArray("none"));
+        QTest::newRow("ibus") << std::optional(QByteArray("ibus"))
+                              << std::optional(QByteArray("ibus"));
         QTest::newRow("compose") << std::optional(QByteArray("compose"))
                                  << std::optional(QByteArray("compose"));
         QTest::newRow("set empty") << std::optional(QByteArray()) << std::optional(QByteArray());
