@@ -5,6 +5,8 @@
 #include "desktop/QtScaleFactors.h"
 
 #include <QByteArray>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -58,6 +60,14 @@ void leaveOutQtsWaylandDecoration()
     decorationLeftOut = true;
 }
 
+// The game's only fields take digits: neither an input method nor Qt's compose plugin (dead
+// keys) has anything to do, so none is loaded unless the user names one.
+void leaveOutInputMethods()
+{
+    if (!qEnvironmentVariableIsSet("QT_IM_MODULE"))
+        qputenv("QT_IM_MODULE", "none");
+}
+
 // Qt 6.4 joins the accessibility bus only if it says accessibility is on when the game starts
 // (or when the bus itself starts later), and never looks again: a screen reader started after
 // the game would find nothing. Neither QAccessible::setActive(true) nor anything else public
@@ -99,6 +109,19 @@ void leaveOutASilentSessionBus()
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
+// With neither an address nor $XDG_RUNTIME_DIR/bus, libdbus "autolaunches": it forks the game
+// to run dbus-launch, from its own folder or else from PATH, and the window waits for it. Where
+// there is no dbus-launch to run, that fork can only fail, so the bus is left out at once.
+void leaveOutABusThatCannotStart()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || !sessionBusSocket().isEmpty())
+        return;
+    if (QFileInfo(QStringLiteral("/usr/bin/dbus-launch")).isExecutable()
+        || !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 } // namespace
 
 void QtEnvironment::prepare()
@@ -106,8 +129,10 @@ void QtEnvironment::prepare()
     leaveScalingToTheLayout();
     preferX11();
     leaveOutQtsWaylandDecoration();
+    leaveOutInputMethods();
     stayReachableByScreenReaders();
     leaveOutASilentSessionBus();
+    leaveOutABusThatCannotStart();
     AccessibilityBus::leaveOutWhenSilent(sessionBusSocket());
 }
 

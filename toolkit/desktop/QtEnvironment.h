@@ -5,7 +5,8 @@ namespace QtEnvironment {
 
 // Keeps Qt's own scaling out of the layout's way and prefers X11 to Wayland, unless the user
 // has chosen either himself; keeps the game reachable by a screen reader started later;
-// leaves Qt's Wayland window decoration out; leaves out a session bus that does not answer.
+// leaves Qt's Wayland window decoration and input methods out; leaves out a session bus that
+// does not answer, or that libdbus could only try, and fail, to start.
 void prepare();
 
 // Whether QT_QPA_PLATFORM was set by prepare() rather than by the user.
