@@ -174,9 +174,12 @@ int runSimulator(int argc, char** argv)
     // Where the decimal is the point the regional form is the usual one: said, not done silently.
     if (options.regionalCsv && (!options.csv.isEmpty() || !options.record.isEmpty())
         && regionalSeparator() != u",")
-        err.print(QStringLiteral("trivanel-sim: --csv-regional no cambia nada: aquí el decimal es "
-                                 "el punto, y el CSV sale como siempre; --hoja ARCHIVO.ods da una "
-                                 "hoja de cálculo con los números como números\n"));
+        err.print(wrapped(QStringLiteral("trivanel-sim: --csv-regional no cambia nada: aquí el "
+                                         "decimal es el punto, y el CSV sale como siempre; --hoja "
+                                         "ARCHIVO.ods da una hoja de cálculo con los números "
+                                         "como números"),
+                      tableWidthFor(STDERR_FILENO))
+            + u'\n');
 
     const bool csvToFile = !options.csv.isEmpty() && options.csv != u"-";
     OutputFile csvFile;

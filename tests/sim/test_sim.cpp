@@ -1066,6 +1066,11 @@ private slots:
             << "--tipo-grafico no cambia nada sin --grafico" << 2;
         QTest::newRow("a regional CSV without a CSV")
             << QStringList {"--csv-regional"} << "--csv-regional no cambia nada sin --csv" << 2;
+        QTest::newRow("a regional CSV where the decimal is the point")
+            << QStringList {"--csv-regional", "--csv", "/dev/null"}
+            << "--csv-regional no cambia nada: aquí el decimal es el punto, y el CSV sale como "
+               "siempre; --hoja ARCHIVO.ods da una hoja de cálculo con los números como números"
+            << 2;
         // Counts too few for the host are left out while others remain (a line more: the
         // sentence on the host).
         QTest::newRow("a range from 2 for the uninformed host")
