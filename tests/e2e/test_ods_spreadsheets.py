@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""The simulator's spreadsheet opened by LibreOffice itself, headless, with a profile of its own:
-every cell is read back as LibreOffice typed it, against the CSV of the same run, and shown as a
-Spanish teacher's LibreOffice shows it, with the decimal comma and nothing chosen by hand.
+"""The simulator's spreadsheet opened by a real spreadsheet program: LibreOffice headless, with a
+profile of its own, or Gnumeric's ssconvert. Every cell is read back as the program typed it,
+against the CSV of the same run; LibreOffice also shows it as a Spanish teacher's does, with the
+decimal comma and nothing chosen by hand.
 
-Usage: test_ods_libreoffice.py TRIVANEL-SIM ARTIFACTS
+Usage: test_ods_spreadsheets.py TRIVANEL-SIM ARTIFACTS [libreoffice | gnumeric]
 """
 import csv
+import gzip
 import os
 import shutil
 import subprocess
@@ -16,6 +18,7 @@ import xml.etree.ElementTree as ET
 from checks import check, finish
 
 SIM, ARTIFACTS = sys.argv[1], sys.argv[2]
+PROGRAM = sys.argv[3] if len(sys.argv) > 3 else "libreoffice"
 OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
 TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0"
 RATES = {"tasa", "esperada", "ic95_inferior", "ic95_superior"}
@@ -58,6 +61,29 @@ def sheets_of(flat):
     return sheets
 
 
+def gnumeric_sheets(folder, document):
+    """Each sheet as Gnumeric's ssconvert reads it, cells typed as in LibreOffice's terms: a rate
+    is a number that Gnumeric formats as a percentage, so it counts as one here."""
+    saved = os.path.join(folder, "clase.gnumeric")
+    subprocess.run(["ssconvert", document, saved], capture_output=True, timeout=240, check=False)
+    if not os.path.exists(saved):
+        return None
+    gnm = "{http://www.gnumeric.org/v10.dtd}"
+    sheets = {}
+    with gzip.open(saved) as file:
+        root = ET.parse(file).getroot()
+    for sheet in root.iter(f"{gnm}Sheet"):
+        rows = {}
+        for cell in sheet.iter(f"{gnm}Cell"):
+            row, column = int(cell.get("Row")), int(cell.get("Col"))
+            kind = {"40": "float", "60": "string"}.get(cell.get("ValueType"), cell.get("ValueType"))
+            rows.setdefault(row, {})[column] = (kind, cell.text if kind == "float" else None,
+                                                cell.text or "")
+        sheets[sheet.find(f"{gnm}Name").text] = [
+            [cells[c] for c in sorted(cells)] for _, cells in sorted(rows.items())]
+    return sheets
+
+
 def rounded_by(field):
     """How far a CSV field may lie from its value: half its last decimal."""
     if "." not in field or "e" in field:
@@ -80,7 +106,7 @@ def typed_as_csv(name, rows, csv_path):
             if expected is None:
                 right = kind == "string" and text == field
             else:
-                want = "percentage" if header[column] in RATES else "float"
+                want = "percentage" if header[column] in RATES and PROGRAM != "gnumeric" else "float"
                 right = kind == want and abs(float(value) - expected) <= rounded_by(field) * max(
                     1.0, abs(expected))
             if not right:
@@ -103,16 +129,21 @@ def main():
         document = os.path.join(folder, "clase.ods")
         shutil.copy(document, ARTIFACTS)
 
-        flat = convert(folder, document, "fods")
-        check(flat is not None, "LibreOffice opened the spreadsheet and saved it again")
-        if flat is None:
+        if PROGRAM == "gnumeric":
+            sheets = gnumeric_sheets(folder, document)
+        else:
+            flat = convert(folder, document, "fods")
+            sheets = sheets_of(flat) if flat else None
+        check(sheets is not None, f"{PROGRAM} opened the spreadsheet and saved it again")
+        if sheets is None:
             return
-        sheets = sheets_of(flat)
         check(list(sheets) == ["Tabla", "Registro"], f"the sheets are Tabla, Registro: {list(sheets)}")
         typed_as_csv("Tabla", sheets.get("Tabla", []), os.path.join(folder, "t.csv"))
         typed_as_csv("Registro", sheets.get("Registro", []), os.path.join(folder, "r.csv"))
         for row in sheets.get("Tabla", [])[:3]:
             print("  " + " | ".join(f"{text} ({kind})" for kind, _, text in row))
+        if PROGRAM == "gnumeric":
+            return
 
         # A Spanish desktop's LibreOffice: the rates shown with the decimal comma.
         spanish = dict(os.environ, LC_ALL="es_ES.UTF-8", LANG="es_ES.UTF-8", LANGUAGE="es")
