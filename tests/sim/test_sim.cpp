@@ -692,7 +692,7 @@ private slots:
         // A large chart, so that drawing it takes a while.
         Interruptible process(folder.path(),
             {"--partidas", games, "--hilos", "2", "--grafico", "c.png", "--tamano", "6000x4000",
-                "--csv", "t.csv", "--semilla", "4", "--registro", "r.csv"});
+                "--csv", "t.csv", "--semilla", "4", "--registro", "r.csv", "--hoja", "h.ods"});
         const auto pid = static_cast<pid_t>(process.processId());
         if (firstAfterTheTable) {
             QVERIFY(process.waitForOutput("Semilla: 4\n"));
@@ -723,8 +723,13 @@ private slots:
         QVERIFY(recordRows.size() > 1 && recordRows.size() <= 1 + 2 * 100);
         for (const QString& row : recordRows)
             QCOMPARE(row.count(u','), 10);
+        // The spreadsheet whole, from its first entry to the zip's closing record.
+        QFile sheet(folder.filePath(QStringLiteral("h.ods")));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        const QByteArray zip = sheet.readAll();
+        QVERIFY(zip.startsWith("PK\x03\x04") && zip.right(22).startsWith("PK\x05\x06"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"c.png", "r.csv", "t.csv"}));
+            QStringList({"c.png", "h.ods", "r.csv", "t.csv"}));
         QVERIFY(process.output().contains("Semilla: 4\n"));
         if (secondAfterTheTable)
             QVERIFY2(process.seenToTheEnd().contains("ya se está guardando lo jugado"),
