@@ -21,6 +21,10 @@ std::optional<QString> readLessonOption(const QString& name, const QString& valu
         if (value.isEmpty())
             return wrong(name, value, QStringLiteral("se admite un nombre de archivo"));
         options.record = value;
+    } else if (name == u"--hoja") {
+        if (!value.endsWith(QStringLiteral(".ods"), Qt::CaseInsensitive))
+            return wrong(name, value, QStringLiteral("se admite un archivo .ods"));
+        options.sheet = value;
     } else if (name == u"--registro-partidas") {
         const auto games = wholeNumber(value, 1, maxRecordedGames);
         if (!games)

@@ -114,7 +114,7 @@ int editDistance(const QString& a, const QString& b)
 const QStringList withValue {"--puertas", "--partidas", "--estrategia", "--eleccion", "--semilla",
     "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano", "--presentador", "--abre",
     "--cambia", "--registro", "--registro-partidas", "--clase-quedarse", "--clase-cambiar",
-    "--probabilidades"};
+    "--probabilidades", "--hoja"};
 const QStringList flags {"--csv-regional", "--ayuda", "--help", "--version"};
 
 // What someone used to English tools types first, and its Spanish name here.
@@ -359,6 +359,9 @@ QString helpText()
         "                       semilla y el presentador; con - va a la salida estándar\n"
         "  --csv-regional       el CSV como lo abre una hoja de cálculo donde el decimal\n"
         "                       es la coma: \";\" entre campos y \",\" decimal\n"
+        "  --hoja ARCHIVO.ods   la tabla, y con --registro las partidas, en una hoja de\n"
+        "                       cálculo que LibreOffice, Gnumeric y Excel abren con los\n"
+        "                       números como números; el CSV queda para los programas\n"
         "  --grafico ARCHIVO    el gráfico en .png o .svg: con hasta 4 números de\n"
         "                       puertas, la tasa según avanzan las partidas; con más,\n"
         "                       según las puertas; con lo esperado y su banda del 95 %\n"
@@ -393,6 +396,6 @@ QString helpText()
         "  trivanel-sim --partidas 1.000.000 --semilla 2026 --grafico convergencia.png\n"
         "  trivanel-sim --puertas 2-50 --semilla 2026 --grafico tasa-por-puertas.png\n"
         "  trivanel-sim --puertas 3 --presentador no-sabe --partidas 1000\n"
-        "  trivanel-sim --puertas 2-20 --csv datos.csv --csv-regional\n"
+        "  trivanel-sim --puertas 2-20 --hoja datos.ods\n"
         "  trivanel-sim --clase-quedarse 27/80 --clase-cambiar 112/170\n");
 }

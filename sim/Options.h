@@ -26,6 +26,7 @@ struct Options {
     QString csv; // "-": standard output
     bool regionalCsv = false; // the fields as a spreadsheet of the user's locale reads them
     QString chart; // .png or .svg
+    QString sheet; // .ods: the table, and the record when there is one, typed for spreadsheets
     std::optional<ChartKind> chartKind; // none: by the number of door counts
     QSize chartSize {1200, 800};
     bool help = false;

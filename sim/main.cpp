@@ -9,6 +9,7 @@
 #include "sim/OutputFile.h"
 #include "sim/ProgressBar.h"
 #include "sim/Report.h"
+#include "sim/RunSheets.h"
 #include "sim/SwitchShare.h"
 #include "sim/Table.h"
 
@@ -170,30 +171,39 @@ int runSimulator(int argc, char** argv)
     }
     for (const QString& note : options.notes)
         err.print(QStringLiteral("trivanel-sim: ") + note + u'\n');
+    // Where the decimal is the point the regional form is the usual one: said, not done silently.
+    if (options.regionalCsv && (!options.csv.isEmpty() || !options.record.isEmpty())
+        && regionalSeparator() != u",")
+        err.print(wrapped(QStringLiteral("trivanel-sim: --csv-regional no cambia nada: aquí el "
+                                         "decimal es el punto, y el CSV sale como siempre; --hoja "
+                                         "ARCHIVO.ods da una hoja de cálculo con los números "
+                                         "como números"),
+                      tableWidthFor(STDERR_FILENO))
+            + u'\n');
 
     const bool csvToFile = !options.csv.isEmpty() && options.csv != u"-";
-    if (csvToFile && !options.chart.isEmpty() && sameFile(options.csv, options.chart)) {
-        err.print(QStringLiteral("trivanel-sim: --csv y --grafico nombran el mismo archivo «%1»; "
-                                 "dé a cada uno el suyo\n")
-                      .arg(options.chart));
-        return badInput;
-    }
-    for (const auto& [option, name] :
-        {std::pair {"--csv", csvToFile ? options.csv : QString()}, {"--grafico", options.chart}}) {
-        if (!options.record.isEmpty() && !name.isEmpty() && sameFile(options.record, name)) {
-            err.print(QStringLiteral("trivanel-sim: --registro y %1 nombran el mismo archivo «%2»; "
-                                     "dé a cada uno el suyo\n")
-                          .arg(QLatin1String(option), name));
-            return badInput;
-        }
-    }
     OutputFile csvFile;
     OutputFile chartFile;
     OutputFile recordFile;
-    for (const auto& [option, name, file] :
-        {std::tuple {"--csv", csvToFile ? options.csv : QString(), &csvFile},
-            std::tuple {"--grafico", options.chart, &chartFile},
-            std::tuple {"--registro", options.record, &recordFile}}) {
+    OutputFile sheetFile;
+    const std::array outputs {std::tuple {"--registro", options.record, &recordFile},
+        std::tuple {"--csv", csvToFile ? options.csv : QString(), &csvFile},
+        std::tuple {"--grafico", options.chart, &chartFile},
+        std::tuple {"--hoja", options.sheet, &sheetFile}};
+    for (auto first = outputs.begin(); first != outputs.end(); ++first) {
+        for (auto second = first + 1; second != outputs.end(); ++second) {
+            const QString& name = std::get<1>(*first);
+            if (!name.isEmpty() && !std::get<1>(*second).isEmpty()
+                && sameFile(name, std::get<1>(*second))) {
+                err.print(QStringLiteral("trivanel-sim: %1 y %2 nombran el mismo archivo «%3»; "
+                                         "dé a cada uno el suyo\n")
+                              .arg(QLatin1String(std::get<0>(*first)),
+                                  QLatin1String(std::get<0>(*second)), std::get<1>(*second)));
+                return badInput;
+            }
+        }
+    }
+    for (const auto& [option, name, file] : outputs) {
         if (!name.isEmpty() && !file->open(name)) {
             err.print(QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3\n")
                           .arg(QLatin1String(option), name, file->error()));
@@ -295,6 +305,16 @@ int runSimulator(int argc, char** argv)
         && !recordFile.commit(
             recordCsv(record, options.host, options.switchPercent, seed, csvFormat).toUtf8()))
         failed("--registro", options.record, recordFile.error());
+    if (!options.sheet.isEmpty()) {
+        std::vector sheets {odds ? oddsSheet(*odds, seed) : tableSheet(rows, seed)};
+        if (!options.record.isEmpty())
+            sheets.push_back(recordSheet(record, options.host, options.switchPercent, seed));
+        const QByteArray document = odsDocument(sheets);
+        if (document.isEmpty())
+            failed("--hoja", options.sheet, QStringLiteral("no se pudo componer"));
+        else if (!sheetFile.commit(document))
+            failed("--hoja", options.sheet, sheetFile.error());
+    }
     if (!options.chart.isEmpty()) {
         const QByteArray chart
             = drawChart(options, panels, odds ? &*odds : nullptr, seed, interruption);

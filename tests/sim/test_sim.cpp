@@ -692,7 +692,7 @@ private slots:
         // A large chart, so that drawing it takes a while.
         Interruptible process(folder.path(),
             {"--partidas", games, "--hilos", "2", "--grafico", "c.png", "--tamano", "6000x4000",
-                "--csv", "t.csv", "--semilla", "4", "--registro", "r.csv"});
+                "--csv", "t.csv", "--semilla", "4", "--registro", "r.csv", "--hoja", "h.ods"});
         const auto pid = static_cast<pid_t>(process.processId());
         if (firstAfterTheTable) {
             QVERIFY(process.waitForOutput("Semilla: 4\n"));
@@ -723,8 +723,13 @@ private slots:
         QVERIFY(recordRows.size() > 1 && recordRows.size() <= 1 + 2 * 100);
         for (const QString& row : recordRows)
             QCOMPARE(row.count(u','), 10);
+        // The spreadsheet whole, from its first entry to the zip's closing record.
+        QFile sheet(folder.filePath(QStringLiteral("h.ods")));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        const QByteArray zip = sheet.readAll();
+        QVERIFY(zip.startsWith("PK\x03\x04") && zip.right(22).startsWith("PK\x05\x06"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"c.png", "r.csv", "t.csv"}));
+            QStringList({"c.png", "h.ods", "r.csv", "t.csv"}));
         QVERIFY(process.output().contains("Semilla: 4\n"));
         if (secondAfterTheTable)
             QVERIFY2(process.seenToTheEnd().contains("ya se está guardando lo jugado"),
@@ -1066,6 +1071,11 @@ private slots:
             << "--tipo-grafico no cambia nada sin --grafico" << 2;
         QTest::newRow("a regional CSV without a CSV")
             << QStringList {"--csv-regional"} << "--csv-regional no cambia nada sin --csv" << 2;
+        QTest::newRow("a regional CSV where the decimal is the point")
+            << QStringList {"--csv-regional", "--csv", "/dev/null"}
+            << "--csv-regional no cambia nada: aquí el decimal es el punto, y el CSV sale como "
+               "siempre; --hoja ARCHIVO.ods da una hoja de cálculo con los números como números"
+            << 2;
         // Counts too few for the host are left out while others remain (a line more: the
         // sentence on the host).
         QTest::newRow("a range from 2 for the uninformed host")

@@ -1,0 +1,186 @@
+#include "sim/OdsDocument.h"
+
+#include <QXmlStreamWriter>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <zip.h>
+
+namespace {
+
+const QString officeNamespace = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QByteArray mediaType = "application/vnd.oasis.opendocument.spreadsheet";
+
+// The shortest text that reads back as the same double, "." whatever the locale, as the
+// format's values are written.
+QString exactValue(double value)
+{
+    std::array<char, 32> text {};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
+}
+
+void writeCell(QXmlStreamWriter& xml, const SheetCell& cell)
+{
+    xml.writeStartElement(QStringLiteral("table:table-cell"));
+    QString shown = cell.text;
+    // A value that is no number (a rate of no games) is left as its text, not a broken number.
+    if (cell.kind != SheetCell::Kind::text && std::isfinite(cell.value)) {
+        const bool rate = cell.kind == SheetCell::Kind::rate;
+        xml.writeAttribute(QStringLiteral("office:value-type"),
+            rate ? QStringLiteral("percentage") : QStringLiteral("float"));
+        xml.writeAttribute(QStringLiteral("office:value"), exactValue(cell.value));
+        if (rate)
+            xml.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("tasa"));
+        shown = rate ? exactValue(cell.value * 100) + QStringLiteral(" %") : exactValue(cell.value);
+    } else {
+        xml.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
+        if (cell.kind != SheetCell::Kind::text)
+            shown = exactValue(cell.value);
+    }
+    xml.writeTextElement(QStringLiteral("text:p"), shown);
+    xml.writeEndElement();
+}
+
+// Rates with two decimals and "%", the reader's own decimal symbol between.
+void writeRateStyle(QXmlStreamWriter& xml)
+{
+    xml.writeStartElement(QStringLiteral("office:automatic-styles"));
+    xml.writeStartElement(QStringLiteral("number:percentage-style"));
+    xml.writeAttribute(QStringLiteral("style:name"), QStringLiteral("porcentaje"));
+    xml.writeEmptyElement(QStringLiteral("number:number"));
+    xml.writeAttribute(QStringLiteral("number:decimal-places"), QStringLiteral("2"));
+    xml.writeAttribute(QStringLiteral("number:min-integer-digits"), QStringLiteral("1"));
+    xml.writeTextElement(QStringLiteral("number:text"), QStringLiteral("\u00A0%"));
+    xml.writeEndElement();
+    xml.writeEmptyElement(QStringLiteral("style:style"));
+    xml.writeAttribute(QStringLiteral("style:name"), QStringLiteral("tasa"));
+    xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table-cell"));
+    xml.writeAttribute(QStringLiteral("style:data-style-name"), QStringLiteral("porcentaje"));
+    xml.writeEndElement();
+}
+
+QByteArray contentXml(const std::vector<Sheet>& sheets)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("office:document-content"));
+    xml.writeAttribute(QStringLiteral("xmlns:office"), officeNamespace);
+    xml.writeAttribute(QStringLiteral("xmlns:style"),
+        QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0"));
+    xml.writeAttribute(QStringLiteral("xmlns:text"),
+        QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0"));
+    xml.writeAttribute(QStringLiteral("xmlns:table"),
+        QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0"));
+    xml.writeAttribute(QStringLiteral("xmlns:number"),
+        QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"));
+    xml.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
+    writeRateStyle(xml);
+    xml.writeStartElement(QStringLiteral("office:body"));
+    xml.writeStartElement(QStringLiteral("office:spreadsheet"));
+    for (const Sheet& sheet : sheets) {
+        xml.writeStartElement(QStringLiteral("table:table"));
+        xml.writeAttribute(QStringLiteral("table:name"), sheet.name);
+        xml.writeStartElement(QStringLiteral("table:table-row"));
+        for (const QString& heading : sheet.header)
+            writeCell(xml, SheetCell::words(heading));
+        xml.writeEndElement();
+        for (const auto& row : sheet.rows) {
+            xml.writeStartElement(QStringLiteral("table:table-row"));
+            for (const SheetCell& cell : row)
+                writeCell(xml, cell);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndDocument();
+    return bytes;
+}
+
+QByteArray manifestXml()
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("manifest:manifest"));
+    xml.writeAttribute(QStringLiteral("xmlns:manifest"),
+        QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"));
+    xml.writeAttribute(QStringLiteral("manifest:version"), QStringLiteral("1.2"));
+    for (const auto& [path, type] :
+        {std::pair {QStringLiteral("/"), QString::fromLatin1(mediaType)},
+            std::pair {QStringLiteral("content.xml"), QStringLiteral("text/xml")}}) {
+        xml.writeEmptyElement(QStringLiteral("manifest:file-entry"));
+        xml.writeAttribute(QStringLiteral("manifest:full-path"), path);
+        if (path == u"/")
+            xml.writeAttribute(QStringLiteral("manifest:version"), QStringLiteral("1.2"));
+        xml.writeAttribute(QStringLiteral("manifest:media-type"), type);
+    }
+    xml.writeEndDocument();
+    return bytes;
+}
+
+struct SourceFree {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using Source = std::unique_ptr<zip_source_t, SourceFree>;
+
+// The archive's bytes, as written into the memory it was opened on.
+QByteArray contentsOf(zip_source_t* source)
+{
+    if (zip_source_open(source) != 0)
+        return {};
+    QByteArray bytes;
+    if (zip_source_seek(source, 0, SEEK_END) == 0) {
+        const zip_int64_t size = zip_source_tell(source);
+        if (size > 0 && zip_source_seek(source, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<qsizetype>(size));
+            if (zip_source_read(source, bytes.data(), static_cast<zip_uint64_t>(size)) != size)
+                bytes.clear();
+        }
+    }
+    zip_source_close(source);
+    return bytes;
+}
+
+} // namespace
+
+// The zip container is libzip's; what the format asks of it is done here: "mimetype" first and
+// stored as it is, so that a reader knows the file by its first bytes.
+QByteArray odsDocument(const std::vector<Sheet>& sheets)
+{
+    const std::array<std::pair<const char*, QByteArray>, 3> entries {{{"mimetype", mediaType},
+        {"META-INF/manifest.xml", manifestXml()}, {"content.xml", contentXml(sheets)}}};
+    Source memory(zip_source_buffer_create(nullptr, 0, 0, nullptr));
+    if (!memory)
+        return {};
+    zip_t* archive = zip_open_from_source(memory.get(), ZIP_TRUNCATE, nullptr);
+    if (archive == nullptr)
+        return {};
+    zip_source_keep(memory.get()); // the archive lets it go on closing; its bytes are read after
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* entry = zip_source_buffer(
+            archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        const zip_int64_t index
+            = entry == nullptr ? -1 : zip_file_add(archive, name, entry, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(entry);
+            zip_discard(archive);
+            return {};
+        }
+        if (index == 0
+            && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0)
+                != 0) {
+            zip_discard(archive);
+            return {};
+        }
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return {};
+    }
+    return contentsOf(memory.get());
+}
