@@ -109,8 +109,8 @@ bool sameFile(const QString& a, const QString& b)
 }
 
 // The chart of the run, of the class's games, or of the repeated classes when odds are given.
-QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& panels,
-    const ClassOdds* odds, std::uint64_t seed, const QString& interruption)
+QByteArray drawChart(const Options& options, const std::vector<ReportRow>& rows,
+    const Courses& courses, const ClassOdds* odds, std::uint64_t seed, const QString& interruption)
 {
     // The chart needs fonts, not a display; Qt's notes on its surroundings are no news here.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -143,7 +143,7 @@ QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& pane
         caption += QStringLiteral(", ") + hostCaption(options.host);
     if (!interruption.isEmpty())
         caption += QStringLiteral("; ") + interruption;
-    return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, panels);
+    return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, rows, courses);
 }
 
 int runSimulator(int argc, char** argv)
@@ -211,17 +211,18 @@ int runSimulator(int argc, char** argv)
 
     Simulation::Progress progress;
     stopOnSignals(progress);
+    // One row per door count and strategy, for the table, the CSV and the chart alike.
     std::vector<ReportRow> rows;
-    std::vector<ChartPanel> panels;
+    Courses courses;
     std::vector<RecordedGame> record;
     std::optional<ClassOdds> odds;
     std::int64_t played = 0;
     std::int64_t asked = 0; // games the simulated runs were to deal; a class's are given
     if (options.classGames()) {
-        const auto tallies = classTallies(options.classKeep, options.classSwitch);
-        for (const auto& tally : tallies)
+        for (const auto& tally : classTallies(options.classKeep, options.classSwitch)) {
             rows.push_back(reportRow(options.doors.front(), tally));
-        panels.push_back({options.doors.front(), tallies});
+            courses.push_back(tally.course);
+        }
     } else if (options.oddsGames > 0) {
         odds = classOdds({options.doors.front(), options.oddsGames, options.strategies,
             options.chosenDoor, seed, 1, options.host, nullptr, options.switchPercent});
@@ -241,11 +242,11 @@ int runSimulator(int argc, char** argv)
                 auto first = recordGames(request, std::min(options.recordedGames, dealt));
                 record.insert(record.end(), first.begin(), first.end());
             }
-            for (const auto& tally : tallies) {
+            for (auto& tally : tallies) {
                 rows.push_back(reportRow(doors, tally));
                 rows.back().cutShort = dealt < options.games;
+                courses.push_back(std::move(tally.course));
             }
-            panels.push_back({doors, std::move(tallies)});
         }
     }
     const bool cutShort = caught != 0 && played < asked;
@@ -297,7 +298,7 @@ int runSimulator(int argc, char** argv)
         failed("--registro", options.record, recordFile.error());
     if (!options.chart.isEmpty()) {
         const QByteArray chart
-            = drawChart(options, panels, odds ? &*odds : nullptr, seed, interruption);
+            = drawChart(options, rows, courses, odds ? &*odds : nullptr, seed, interruption);
         if (chart.isEmpty())
             failed("--grafico", options.chart, QStringLiteral("no se pudo dibujar"));
         else if (!chartFile.commit(chart))
