@@ -146,137 +146,140 @@ QByteArray drawChart(const Options& options, const std::vector<ReportRow>& rows,
     return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, rows, courses);
 }
 
-int runSimulator(int argc, char** argv)
+// --ayuda or --version: printed on standard output; the exit status.
+int printHelpOrVersion(const Options& options)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    auto parsed = parseOptions(arguments);
-    if (const auto* message = std::get_if<QString>(&parsed)) {
-        err.print(*message + u'\n');
-        return badInput;
-    }
-    const Options& options = std::get<Options>(parsed);
-    if (options.help || options.version) {
-        out.print(
-            options.help ? helpText() : QStringLiteral("trivanel-sim " TRIVANEL_VERSION "\n"));
-        if (out.flush())
-            return 0;
-        if (out.error == EPIPE)
-            return 128 + SIGPIPE;
-        err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
-                      .arg(systemErrorText(out.error)));
-        return badInput;
-    }
-    for (const QString& note : options.notes)
-        err.print(QStringLiteral("trivanel-sim: ") + note + u'\n');
+    out.print(options.help ? helpText() : QStringLiteral("trivanel-sim " TRIVANEL_VERSION "\n"));
+    if (out.flush())
+        return 0;
+    if (out.error == EPIPE)
+        return 128 + SIGPIPE;
+    err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
+                  .arg(systemErrorText(out.error)));
+    return badInput;
+}
 
-    const bool csvToFile = !options.csv.isEmpty() && options.csv != u"-";
-    if (csvToFile && !options.chart.isEmpty() && sameFile(options.csv, options.chart)) {
-        err.print(QStringLiteral("trivanel-sim: --csv y --grafico nombran el mismo archivo «%1»; "
-                                 "dé a cada uno el suyo\n")
-                      .arg(options.chart));
-        return badInput;
-    }
-    for (const auto& [option, name] :
-        {std::pair {"--csv", csvToFile ? options.csv : QString()}, {"--grafico", options.chart}}) {
-        if (!options.record.isEmpty() && !name.isEmpty() && sameFile(options.record, name)) {
-            err.print(QStringLiteral("trivanel-sim: --registro y %1 nombran el mismo archivo «%2»; "
-                                     "dé a cada uno el suyo\n")
-                          .arg(QLatin1String(option), name));
-            return badInput;
-        }
-    }
-    OutputFile csvFile;
-    OutputFile chartFile;
-    OutputFile recordFile;
-    for (const auto& [option, name, file] :
-        {std::tuple {"--csv", csvToFile ? options.csv : QString(), &csvFile},
-            std::tuple {"--grafico", options.chart, &chartFile},
-            std::tuple {"--registro", options.record, &recordFile}}) {
-        if (!name.isEmpty() && !file->open(name)) {
-            err.print(QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3\n")
-                          .arg(QLatin1String(option), name, file->error()));
-            return badInput;
-        }
-    }
+// The files the run writes, opened before it.
+struct Outputs {
+    OutputFile csv;
+    OutputFile chart;
+    OutputFile record;
+};
 
-    // Without a seed, one from the clock, as the game seeds itself; printed so a run can be
-    // replayed, and short enough to write on the board.
-    constexpr std::uint64_t clockSeeds = 1'000'000;
-    const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next() % clockSeeds;
-    const int threads = options.threads > 0
-        ? options.threads
-        : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+bool csvToFile(const Options& options)
+{
+    return !options.csv.isEmpty() && options.csv != u"-";
+}
 
-    Simulation::Progress progress;
-    stopOnSignals(progress);
-    // One row per door count and strategy, for the table, the CSV and the chart alike.
+// Opens the files named, each its own: the message if two name the same file or one cannot
+// be written.
+std::optional<QString> openOutputs(const Options& options, Outputs& files)
+{
+    const QString csv = csvToFile(options) ? options.csv : QString();
+    if (!csv.isEmpty() && !options.chart.isEmpty() && sameFile(csv, options.chart))
+        return QStringLiteral("trivanel-sim: --csv y --grafico nombran el mismo archivo «%1»; "
+                              "dé a cada uno el suyo")
+            .arg(options.chart);
+    for (const auto& [option, name] : {std::pair {"--csv", csv}, {"--grafico", options.chart}}) {
+        if (!options.record.isEmpty() && !name.isEmpty() && sameFile(options.record, name))
+            return QStringLiteral("trivanel-sim: --registro y %1 nombran el mismo archivo «%2»; "
+                                  "dé a cada uno el suyo")
+                .arg(QLatin1String(option), name);
+    }
+    for (const auto& [option, name, file] : {std::tuple {"--csv", csv, &files.csv},
+             std::tuple {"--grafico", options.chart, &files.chart},
+             std::tuple {"--registro", options.record, &files.record}}) {
+        if (!name.isEmpty() && !file->open(name))
+            return QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3")
+                .arg(QLatin1String(option), name, file->error());
+    }
+    return {};
+}
+
+// What was played: one row per door count and strategy, for the table, the CSV and the chart
+// alike, with each row's course; the first games; a class's odds.
+struct Played {
     std::vector<ReportRow> rows;
     Courses courses;
     std::vector<RecordedGame> record;
     std::optional<ClassOdds> odds;
-    std::int64_t played = 0;
+    std::int64_t games = 0;
     std::int64_t asked = 0; // games the simulated runs were to deal; a class's are given
+};
+
+Played play(const Options& options, std::uint64_t seed, Simulation::Progress& progress)
+{
+    Played played;
     if (options.classGames()) {
         for (const auto& tally : classTallies(options.classKeep, options.classSwitch)) {
-            rows.push_back(reportRow(options.doors.front(), tally));
-            courses.push_back(tally.course);
+            played.rows.push_back(reportRow(options.doors.front(), tally));
+            played.courses.push_back(tally.course);
         }
-    } else if (options.oddsGames > 0) {
-        odds = classOdds({options.doors.front(), options.oddsGames, options.strategies,
+        return played;
+    }
+    if (options.oddsGames > 0) {
+        played.odds = classOdds({options.doors.front(), options.oddsGames, options.strategies,
             options.chosenDoor, seed, 1, options.host, nullptr, options.switchPercent});
-    } else {
-        asked = options.games * static_cast<std::int64_t>(options.doors.size());
-        ProgressBar bar(progress, asked);
-        for (std::int32_t doors : options.doors) {
-            if (progress.stop)
-                break;
-            const Simulation::Request request {doors, options.games, options.strategies,
-                options.chosenDoor, seed, threads, options.host, &progress, options.switchPercent};
-            auto tallies = Simulation::run(request);
-            const std::int64_t dealt = tallies.front().played + tallies.front().spoiled;
-            played += dealt;
-            if (!options.record.isEmpty()) {
-                // The games the run dealt, as far as it played.
-                auto first = recordGames(request, std::min(options.recordedGames, dealt));
-                record.insert(record.end(), first.begin(), first.end());
-            }
-            for (auto& tally : tallies) {
-                rows.push_back(reportRow(doors, tally));
-                rows.back().cutShort = dealt < options.games;
-                courses.push_back(std::move(tally.course));
-            }
+        return played;
+    }
+    const int threads = options.threads > 0
+        ? options.threads
+        : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    played.asked = options.games * static_cast<std::int64_t>(options.doors.size());
+    ProgressBar bar(progress, played.asked);
+    for (std::int32_t doors : options.doors) {
+        if (progress.stop)
+            break;
+        const Simulation::Request request {doors, options.games, options.strategies,
+            options.chosenDoor, seed, threads, options.host, &progress, options.switchPercent};
+        auto tallies = Simulation::run(request);
+        const std::int64_t dealt = tallies.front().played + tallies.front().spoiled;
+        played.games += dealt;
+        if (!options.record.isEmpty()) {
+            // The games the run dealt, as far as it played.
+            auto first = recordGames(request, std::min(options.recordedGames, dealt));
+            played.record.insert(played.record.end(), first.begin(), first.end());
+        }
+        for (auto& tally : tallies) {
+            played.rows.push_back(reportRow(doors, tally));
+            played.rows.back().cutShort = dealt < options.games;
+            played.courses.push_back(std::move(tally.course));
         }
     }
-    const bool cutShort = caught != 0 && played < asked;
-    const QString interruption
-        = cutShort ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
+    return played;
+}
 
-    const QString separator = regionalSeparator();
-    // With the CSV on standard output, nothing else goes there.
+// The table, or the class's, or the odds, on standard output; on standard error when the CSV
+// goes to standard output, so that nothing else goes there.
+void printTable(const Options& options, const Played& played, std::uint64_t seed,
+    const QString& separator, const QString& interruption)
+{
     Stream& tableStream = options.csv == u"-" ? err : out;
     const int width = tableWidthFor(::fileno(tableStream.file));
     if (options.classGames()) {
         tableStream.print(
-            QStringLiteral("Partidas de la clase:\n") + tableText(rows, separator, width));
+            QStringLiteral("Partidas de la clase:\n") + tableText(played.rows, separator, width));
         if (options.classKeep && options.classSwitch)
             tableStream.print(fisherText(*options.classKeep, *options.classSwitch, separator));
-    } else if (odds) {
+    } else if (played.odds) {
         tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
-            + wrapped(hostSentence(options.host), width) + oddsText(*odds, separator));
+            + wrapped(hostSentence(options.host), width) + oddsText(*played.odds, separator));
     } else {
         tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
             + wrapped(hostSentence(options.host), width)
             + wrapped(
                 switchShareSentence(options.switchPercent, options.doors, options.host, separator),
                 width)
-            + tableText(rows, separator, width));
+            + tableText(played.rows, separator, width));
     }
-    if (cutShort)
-        tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played)));
+    if (!interruption.isEmpty())
+        tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played.games)));
+}
 
-    out.flush(); // before the files, one of which may be standard output too (/dev/stdout)
+// The CSV, the record and the chart, each said if it failed; the exit status.
+int writeFiles(const Options& options, Outputs& files, const Played& played, std::uint64_t seed,
+    const QString& separator, const QString& interruption)
+{
     int status = 0;
     const auto failed = [&](const char* option, const QString& name, const QString& why) {
         err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3; lo jugado no "
@@ -286,25 +289,33 @@ int runSimulator(int argc, char** argv)
     };
     const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
     if (!options.csv.isEmpty()) {
-        const QString csv = odds ? oddsCsv(*odds, seed, csvFormat) : csvText(rows, seed, csvFormat);
+        const QString csv = played.odds ? oddsCsv(*played.odds, seed, csvFormat)
+                                        : csvText(played.rows, seed, csvFormat);
         if (options.csv == u"-")
             out.print(csv);
-        else if (!csvFile.commit(csv.toUtf8()))
-            failed("--csv", options.csv, csvFile.error());
+        else if (!files.csv.commit(csv.toUtf8()))
+            failed("--csv", options.csv, files.csv.error());
     }
     if (!options.record.isEmpty()
-        && !recordFile.commit(
-            recordCsv(record, options.host, options.switchPercent, seed, csvFormat).toUtf8()))
-        failed("--registro", options.record, recordFile.error());
+        && !files.record.commit(
+            recordCsv(played.record, options.host, options.switchPercent, seed, csvFormat)
+                .toUtf8()))
+        failed("--registro", options.record, files.record.error());
     if (!options.chart.isEmpty()) {
-        const QByteArray chart
-            = drawChart(options, rows, courses, odds ? &*odds : nullptr, seed, interruption);
+        const QByteArray chart = drawChart(options, played.rows, played.courses,
+            played.odds ? &*played.odds : nullptr, seed, interruption);
         if (chart.isEmpty())
             failed("--grafico", options.chart, QStringLiteral("no se pudo dibujar"));
-        else if (!chartFile.commit(chart))
-            failed("--grafico", options.chart, chartFile.error());
+        else if (!files.chart.commit(chart))
+            failed("--grafico", options.chart, files.chart.error());
     }
+    return status;
+}
 
+// After the files: a failed standard output said, a closed one ended as a closed pipe ends a
+// program, a stop by a signal said and answered with its status.
+int finish(int status, const QString& interruption)
+{
     const int signal = caught;
     if (!out.flush() && out.error != EPIPE && signal == 0) {
         err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
@@ -317,7 +328,7 @@ int runSimulator(int argc, char** argv)
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
     }
-    if (cutShort) {
+    if (!interruption.isEmpty()) {
         err.print(wrapped(QStringLiteral("trivanel-sim: %1; la tabla y los archivos cuentan "
                                          "lo jugado hasta entonces")
                               .arg(interruption),
@@ -327,6 +338,45 @@ int runSimulator(int argc, char** argv)
     if (signal != 0)
         return 128 + signal;
     return 0;
+}
+
+int runSimulator(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    auto parsed = parseOptions(arguments);
+    if (const auto* message = std::get_if<QString>(&parsed)) {
+        err.print(*message + u'\n');
+        return badInput;
+    }
+    const Options& options = std::get<Options>(parsed);
+    if (options.help || options.version)
+        return printHelpOrVersion(options);
+    for (const QString& note : options.notes)
+        err.print(QStringLiteral("trivanel-sim: ") + note + u'\n');
+    Outputs files;
+    if (const auto message = openOutputs(options, files)) {
+        err.print(*message + u'\n');
+        return badInput;
+    }
+
+    // Without a seed, one from the clock, as the game seeds itself; printed so a run can be
+    // replayed, and short enough to write on the board.
+    constexpr std::uint64_t clockSeeds = 1'000'000;
+    const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next() % clockSeeds;
+    Simulation::Progress progress;
+    stopOnSignals(progress);
+    const Played played = play(options, seed, progress);
+    const bool cutShort = caught != 0 && played.games < played.asked;
+    const QString interruption = cutShort
+        ? QStringLiteral("interrumpido tras %1").arg(gamesText(played.games))
+        : QString();
+
+    const QString separator = regionalSeparator();
+    printTable(options, played, seed, separator, interruption);
+    out.flush(); // before the files, one of which may be standard output too (/dev/stdout)
+    return finish(writeFiles(options, files, played, seed, separator, interruption), interruption);
 }
 
 } // namespace
