@@ -75,10 +75,13 @@ QString powerOfTen(int exponent)
 
 enum class Swatch { solid, dashed, band, marker };
 
-class Painter {
+// The convergence and door-count charts, drawn with QPainter itself: a class only for what
+// every step of the drawing shares, the request, the unit of type its size gives, and whether
+// door counts are drawn as points.
+class RateChart {
 public:
     // Points with their intervals while they stand apart; a line and a band for many.
-    Painter(QPainter& p, const ChartRequest& request, bool markers)
+    RateChart(QPainter& p, const ChartRequest& request, bool markers)
         : p_(p)
         , request_(request)
         , size_(request.size)
@@ -567,5 +570,5 @@ QByteArray chartImage(
         request.kind == ChartKind::convergence
             ? QStringLiteral("Tasa de aciertos según avanzan las partidas")
             : QStringLiteral("Tasa de aciertos según el número de puertas"),
-        [&](QPainter& painter) { Painter(painter, request, panels.size() <= 60).draw(panels); });
+        [&](QPainter& painter) { RateChart(painter, request, panels.size() <= 60).draw(panels); });
 }

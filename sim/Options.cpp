@@ -246,48 +246,45 @@ Message readChartSize(const QString& name, const QString& value, Options& option
     return {};
 }
 
-// The flags set themselves; the value they are read with is always empty.
-Message readFlag(const QString& name, const QString& /*value*/, Options& options)
+void setFlag(const QString& name, Options& options)
 {
     options.help = options.help || name == u"--ayuda";
     options.version = options.version || name == u"--version";
     options.regionalCsv = options.regionalCsv || name == u"--csv-regional";
-    return {};
 }
 
-// One option of the command line: its name without accents, whether a value follows it, and
-// how that value is read into the options.
+// One option of the command line: its name without accents, and how the value that follows
+// it is read into the options; none for a flag, which takes no value.
 struct OptionEntry {
     const char* name;
-    bool takesValue;
     Message (*read)(const QString& name, const QString& value, Options& options);
 };
 
 // Every option the simulator takes, in the order the nearest name is suggested from: a new
-// option is one more entry here and its lines in helpText().
+// option is one more entry here, its reader above and its lines in helpText().
 const std::array<OptionEntry, 22> optionTable {{
-    {"--puertas", true, readDoors},
-    {"--partidas", true, readGames},
-    {"--estrategia", true, readStrategy},
-    {"--eleccion", true, readChosenDoor},
-    {"--semilla", true, readSeed},
-    {"--hilos", true, readThreads},
-    {"--csv", true, readCsv},
-    {"--grafico", true, readChart},
-    {"--tipo-grafico", true, readChartKind},
-    {"--tamano", true, readChartSize},
-    {"--presentador", true, readHost},
-    {"--abre", true, readOpens},
-    {"--cambia", true, readLessonOption},
-    {"--registro", true, readLessonOption},
-    {"--registro-partidas", true, readLessonOption},
-    {"--clase-quedarse", true, readLessonOption},
-    {"--clase-cambiar", true, readLessonOption},
-    {"--probabilidades", true, readLessonOption},
-    {"--csv-regional", false, readFlag},
-    {"--ayuda", false, readFlag},
-    {"--help", false, readFlag}, // read as --ayuda
-    {"--version", false, readFlag},
+    {"--puertas", readDoors},
+    {"--partidas", readGames},
+    {"--estrategia", readStrategy},
+    {"--eleccion", readChosenDoor},
+    {"--semilla", readSeed},
+    {"--hilos", readThreads},
+    {"--csv", readCsv},
+    {"--grafico", readChart},
+    {"--tipo-grafico", readChartKind},
+    {"--tamano", readChartSize},
+    {"--presentador", readHost},
+    {"--abre", readOpens},
+    {"--cambia", readLessonOption},
+    {"--registro", readLessonOption},
+    {"--registro-partidas", readLessonOption},
+    {"--clase-quedarse", readLessonOption},
+    {"--clase-cambiar", readLessonOption},
+    {"--probabilidades", readLessonOption},
+    {"--csv-regional", nullptr},
+    {"--ayuda", nullptr},
+    {"--help", nullptr}, // read as --ayuda
+    {"--version", nullptr},
 }};
 
 const OptionEntry* entryOf(const QString& name)
@@ -427,15 +424,16 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                                   "vez")
                 .arg(name);
         given << name;
-        if (!entry->takesValue && inlineValue)
-            return QStringLiteral("trivanel-sim: %1 no lleva valor").arg(name);
-        if (entry->takesValue && !inlineValue && i + 1 >= arguments.size())
+        if (entry->read == nullptr) {
+            if (inlineValue)
+                return QStringLiteral("trivanel-sim: %1 no lleva valor").arg(name);
+            setFlag(name, options);
+            continue;
+        }
+        if (!inlineValue && i + 1 >= arguments.size())
             return QStringLiteral("trivanel-sim: a %1 le falta su valor (--ayuda lo explica)")
                 .arg(name);
-        const QString value = !entry->takesValue ? QString()
-            : inlineValue                        ? *inlineValue
-                                                 : arguments[++i];
-        if (auto message = entry->read(name, value, options))
+        if (auto message = entry->read(name, inlineValue ? *inlineValue : arguments[++i], options))
             return *message;
     }
     if (auto message = checkTogether(options, given))
