@@ -191,13 +191,11 @@ private slots:
             "3000000", "--estrategia", "azar", "--eleccion", "2"}
                                                  << "azar";
         // The variant hosts deal from their own rules types, the player from the same stream.
-        QTest::newRow("3 and 10 doors, the host who does not know")
-            << QStringList {"--puertas", "3,10", "--partidas", "3000000", "--presentador",
-                   "no-sabe"}
-            << "no-sabe";
-        QTest::newRow("5 and 10 doors, the host opens 2")
-            << QStringList {"--puertas", "5,10", "--partidas", "3000000", "--abre", "2"}
-            << "abre-2";
+        QTest::newRow("3 and 10 doors, the host who does not know") << QStringList {"--puertas",
+            "3,10", "--partidas", "3000000", "--presentador", "no-sabe"}
+                                                                    << "no-sabe";
+        QTest::newRow("5 and 10 doors, the host opens 2") << QStringList {"--puertas", "5,10",
+            "--partidas", "3000000", "--abre", "2"} << "abre-2";
     }
 
     void goldenOutputForFixedSeeds()
