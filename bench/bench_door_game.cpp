@@ -1,6 +1,7 @@
 // The cost of one game against the cost of one bare draw of the generator, and against the
 // same game dealt over std::mt19937 with std::uniform_int_distribution.
 #include "game/DoorGame.h"
+#include "game/PartialHostGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,22 @@ void OneGame(benchmark::State& state)
     }
 }
 BENCHMARK(OneGame)->Arg(3)->Arg(20)->Arg(999);
+
+// A host who opens K of 999 doors: the switcher's door is one draw whatever K is, so a game
+// costs about the host's K draws.
+void OnePartialHostGame(benchmark::State& state)
+{
+    TPartialHostGame game {RandomSource::fromSeed(1)};
+    game.Start(
+        static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    bool takes = false;
+    for (auto _ : state) {
+        game.HostDiscards(1);
+        benchmark::DoNotOptimize(game.Settle(1, takes));
+        takes = !takes;
+    }
+}
+BENCHMARK(OnePartialHostGame)->Args({999, 1})->Args({999, 997});
 
 // The same rules over the standard library's generator, as a point of comparison.
 void OneGameMt19937(benchmark::State& state)
@@ -93,6 +110,11 @@ public:
             const double mt = nanoseconds_.at(std::string("OneGameMt19937/") + doors);
             std::printf("%-12s %18.2f %22.2f\n", doors, game / draw, mt / game);
         }
+        const double fewOpened = nanoseconds_.at("OnePartialHostGame/999/1");
+        const double mostOpened = nanoseconds_.at("OnePartialHostGame/999/997");
+        std::printf("\n999 doors, host opens 997 / opens 1: %.2f (a game in bare draws: %.1f / "
+                    "%.1f)\n",
+            mostOpened / fewOpened, mostOpened / draw, fewOpened / draw);
     }
 
 private:

@@ -8,6 +8,7 @@
 // door counts on more threads against one. Figures and ratios only.
 // "bench_sim row DOORS STRATEGY DOOR" times one run of one row, for bench/numpy_games.py.
 #include "game/RandomSource.h"
+#include "sim/Share.h"
 #include "sim/Simulation.h"
 #include "sim/VectorPlay.h"
 
@@ -70,11 +71,6 @@ struct Xoshiro {
     }
 };
 
-std::uint64_t mix(std::uint64_t x)
-{
-    return splitmix64(x);
-}
-
 // The simulator's games, share by share from the simulator's seeds, so both tally the same.
 // Keeping wins exactly when the car is behind the named door, switching exactly otherwise;
 // the host's door is drawn then only to keep the generator where the rules leave it.
@@ -82,12 +78,12 @@ template <bool doorDrawn, Settled settled>
 Wins tunedLoop(std::uint32_t doors, std::uint32_t fixedDoor, std::int64_t games, std::uint64_t seed)
 {
     Wins wins;
-    const std::uint64_t doorSeed = mix(seed ^ mix(doors));
+    const Simulation::Request run {static_cast<std::int32_t>(doors), games, {}, 0, seed, 1};
     for (std::int64_t first = 0, share = 0; first < games;
          first += Simulation::shareSize, ++share) {
-        const std::uint64_t shareSeed = mix(doorSeed + static_cast<std::uint64_t>(share));
+        const std::uint64_t shareSeed = Simulation::shareSeedOf(run, share);
         Xoshiro dealer(shareSeed);
-        Xoshiro player(mix(shareSeed ^ 0x5bd1e995U));
+        Xoshiro player(Simulation::playerSeedOf(shareSeed));
         std::int64_t named = 0;
         const std::int64_t count = std::min(Simulation::shareSize, games - first);
         for (std::int64_t game = 0; game < count; ++game) {

@@ -16,6 +16,7 @@ bool TPartialHostGame::Start(std::int32_t doorCount, std::int32_t openedCount)
     openedCount_ = openedCount;
     random_.Reseed();
     openedIn_.assign(static_cast<std::size_t>(doorCount) + 1, 0);
+    openedDoors_.assign(static_cast<std::size_t>(openedCount), 0);
     deal_ = 0;
     gamesPlayed_ = 0;
     gamesWon_ = 0;
@@ -42,6 +43,29 @@ std::int32_t TPartialHostGame::candidateDoor(std::int32_t index) const
     return door;
 }
 
+// The closed doors but the player's, numbered from 0 in door order. Few opened doors are
+// stepped over by counting those at or below a guess until it stands still, in a pass or two;
+// many, by walking the doors. Both give the same door.
+std::int32_t TPartialHostGame::closedOtherDoor(std::int32_t index) const
+{
+    if (8 * (openedCount_ + 1) <= doorCount_) {
+        std::int32_t door = index + 1;
+        for (;;) {
+            std::int32_t passed = chosenDoor_ <= door ? 1 : 0;
+            for (const std::int32_t opened : openedDoors_)
+                passed += opened <= door ? 1 : 0;
+            if (index + 1 + passed == door)
+                return door;
+            door = index + 1 + passed;
+        }
+    }
+    std::int32_t left = index;
+    for (std::int32_t door = 1;; ++door) {
+        if (door != chosenDoor_ && !IsOpen(door) && left-- == 0)
+            return door;
+    }
+}
+
 bool TPartialHostGame::HostDiscards(std::int32_t chosenDoor)
 {
     if (chosenDoor > doorCount_ || chosenDoor < 1)
@@ -58,15 +82,16 @@ bool TPartialHostGame::HostDiscards(std::int32_t chosenDoor)
     for (std::int32_t j = candidates - openedCount_; j < candidates; ++j) {
         const std::int32_t pick = j == 0 ? 0 : random_.RandomBelow(j + 1);
         const std::int32_t door = candidateDoor(pick);
-        open(openedIn_[static_cast<std::size_t>(door)] == deal_ ? candidateDoor(j) : door);
+        const std::int32_t taken
+            = openedIn_[static_cast<std::size_t>(door)] == deal_ ? candidateDoor(j) : door;
+        open(taken);
+        openedDoors_[static_cast<std::size_t>(j - (candidates - openedCount_))] = taken;
     }
 
-    // The switching player's door: drawn over the doors other than his own until one is closed.
-    do {
-        switchDoor_ = random_.RandomBelow(doorCount_ - 1) + 1;
-        if (switchDoor_ >= chosenDoor)
-            ++switchDoor_;
-    } while (IsOpen(switchDoor_));
+    // The switching player's door: one draw over the closed doors other than his own, none
+    // when one is left (K = N-2, the window's game).
+    const std::int32_t others = doorCount_ - 1 - openedCount_;
+    switchDoor_ = closedOtherDoor(others == 1 ? 0 : random_.RandomBelow(others));
     doorRevealed_ = true;
     return true;
 }

@@ -44,6 +44,7 @@ public:
 
 private:
     std::int32_t candidateDoor(std::int32_t index) const;
+    std::int32_t closedOtherDoor(std::int32_t index) const;
     void open(std::int32_t door) { openedIn_[static_cast<std::size_t>(door)] = deal_; }
 
     RandomSource random_;
@@ -55,6 +56,7 @@ private:
     std::int32_t switchDoor_ = 0;
     // Per door, the deal in which it was last opened: nothing to clear between deals.
     std::vector<std::uint32_t> openedIn_;
+    std::vector<std::int32_t> openedDoors_; // the latest deal's, in the order opened
     std::uint32_t deal_ = 0;
     std::int64_t gamesPlayed_ = 0;
     std::int64_t gamesWon_ = 0;

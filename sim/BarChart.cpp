@@ -15,8 +15,9 @@ QString percentText(double rate, const QString& separator)
     return QString::number(rate * 100, 'f', 1).replace(u'.', separator) + QStringLiteral(" %");
 }
 
-void paintBars(QPainter& p, const ChartRequest& request, const std::vector<ChartPanel>& panels)
+void paintBars(QPainter& p, const ChartRequest& request, const std::vector<ReportRow>& rows)
 {
+    const std::vector<ChartPanel> panels = chartPanels(rows, {});
     const QSize size = request.size;
     // One unit of type: 24 px at 1280x720, so the smallest text is still 20 px there.
     const int unit = std::clamp(std::min(size.height() / 30, size.width() / 53), 9, 60);
@@ -92,19 +93,18 @@ void paintBars(QPainter& p, const ChartRequest& request, const std::vector<Chart
     const double groupWidth = static_cast<double>(plot.width()) / groups;
     for (int g = 0; g < static_cast<int>(panels.size()); ++g) {
         const ChartPanel& panel = panels[static_cast<std::size_t>(g)];
-        const int bars = std::max<int>(1, static_cast<int>(panel.tallies.size()));
+        const int bars = std::max<int>(1, static_cast<int>(panel.rows.size()));
         const double slot = groupWidth * 0.8 / bars;
         const double barWidth = slot * 0.6;
         const double left = plot.left() + g * groupWidth + groupWidth * 0.1;
-        for (int b = 0; b < static_cast<int>(panel.tallies.size()); ++b) {
-            const Simulation::Tally& tally = panel.tallies[static_cast<std::size_t>(b)];
-            const ReportRow row = reportRow(panel.doors, tally);
+        for (int b = 0; b < static_cast<int>(panel.rows.size()); ++b) {
+            const ReportRow& row = panel.rows[static_cast<std::size_t>(b)];
             const double centre = left + (b + 0.5) * slot;
-            const double rate = tally.played > 0
-                ? static_cast<double>(tally.won) / static_cast<double>(tally.played)
+            const double rate = row.played > 0
+                ? static_cast<double>(row.won) / static_cast<double>(row.played)
                 : 0;
             const QRectF bar(centre - barWidth / 2, yOf(rate), barWidth, plot.bottom() - yOf(rate));
-            p.fillRect(bar, strategyColour(tally.strategy));
+            p.fillRect(bar, strategyColour(row.strategy));
             // The interval's whisker, in black over the bar's colour and the white above it.
             p.setPen(QPen(Qt::black, std::max(2, unit / 8)));
             const double cap = barWidth / 5;
@@ -122,9 +122,8 @@ void paintBars(QPainter& p, const ChartRequest& request, const std::vector<Chart
             p.setFont(fittedFont(unit, true, observed, static_cast<int>(slot)));
             p.drawText(QRectF(centre - slot / 2, yOf(row.high) - 1.6 * unit, slot, 1.4 * unit),
                 Qt::AlignHCenter | Qt::AlignBottom, observed);
-            const QStringList below {strategyLabel(tally.strategy, tally.switchPercent),
-                QStringLiteral("%1 de %2")
-                    .arg(groupedNumber(tally.won), groupedNumber(tally.played)),
+            const QStringList below {strategyLabel(row.strategy, row.switchPercent),
+                QStringLiteral("%1 de %2").arg(groupedNumber(row.won), groupedNumber(row.played)),
                 QStringLiteral("esperada %1").arg(percentText(row.expected, request.separator))};
             for (qsizetype line = 0; line < below.size(); ++line) {
                 p.setFont(fittedFont(unit * 5 / 6, false, below[line], static_cast<int>(slot)));
@@ -142,8 +141,8 @@ void paintBars(QPainter& p, const ChartRequest& request, const std::vector<Chart
 
 } // namespace
 
-QByteArray barChart(const ChartRequest& request, const std::vector<ChartPanel>& panels)
+QByteArray barChart(const ChartRequest& request, const std::vector<ReportRow>& rows)
 {
     return paintedImage(request, QStringLiteral("¿Quedarse o cambiar? Tasa de aciertos"),
-        [&](QPainter& painter) { paintBars(painter, request, panels); });
+        [&](QPainter& painter) { paintBars(painter, request, rows); });
 }

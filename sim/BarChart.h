@@ -7,4 +7,4 @@
 // count side by side; big type, for 1280x720 on a projector.
 constexpr std::size_t maxBarGroups = 6;
 
-QByteArray barChart(const ChartRequest& request, const std::vector<ChartPanel>& panels);
+QByteArray barChart(const ChartRequest& request, const std::vector<ReportRow>& rows);

@@ -73,19 +73,15 @@ QString powerOfTen(int exponent)
     return text;
 }
 
-// Wilson's 95 % interval of an observed rate, as the table gives it.
-std::pair<double, double> interval(std::int32_t doors, const Simulation::Tally& tally)
-{
-    const ReportRow row = reportRow(doors, tally);
-    return {row.low, row.high};
-}
-
 enum class Swatch { solid, dashed, band, marker };
 
-class Painter {
+// The convergence and door-count charts, drawn with QPainter itself: a class only for what
+// every step of the drawing shares, the request, the unit of type its size gives, and whether
+// door counts are drawn as points.
+class RateChart {
 public:
     // Points with their intervals while they stand apart; a line and a band for many.
-    Painter(QPainter& p, const ChartRequest& request, bool markers)
+    RateChart(QPainter& p, const ChartRequest& request, bool markers)
         : p_(p)
         , request_(request)
         , size_(request.size)
@@ -101,10 +97,10 @@ public:
         std::vector<Strategy> strategies;
         Simulation::Host host;
         if (!panels.empty()) {
-            for (const auto& tally : panels.front().tallies)
-                strategies.push_back(tally.strategy);
-            host = panels.front().tallies.front().host;
-            switchPercent_ = panels.front().tallies.front().switchPercent;
+            for (const ReportRow& row : panels.front().rows)
+                strategies.push_back(row.strategy);
+            host = panels.front().rows.front().host;
+            switchPercent_ = panels.front().rows.front().switchPercent;
         }
         const bool convergence = request_.kind == ChartKind::convergence;
         int top
@@ -310,8 +306,8 @@ private:
     void drawPanel(const ChartPanel& panel, const QRect& plot, bool withAxisTitle)
     {
         std::int64_t games = 1;
-        for (const auto& tally : panel.tallies)
-            games = std::max(games, tally.played);
+        for (const ReportRow& row : panel.rows)
+            games = std::max(games, row.played);
         const double most = std::max<double>(10, static_cast<double>(games));
         const auto xOf = [&](double n) {
             return plot.left() + std::log10(n) / std::log10(most) * plot.width();
@@ -327,10 +323,10 @@ private:
         p_.setClipRect(plot);
         std::vector<std::pair<double, Strategy>> rates;
         std::vector<std::pair<QPointF, QColor>> points;
-        for (const auto& tally : panel.tallies) {
-            const double p = Simulation::expectedRate(
-                tally.strategy, panel.doors, tally.host, tally.switchPercent);
-            rates.emplace_back(p, tally.strategy);
+        for (std::size_t k = 0; k < panel.rows.size(); ++k) {
+            const Strategy strategy = panel.rows[k].strategy;
+            const double p = panel.rows[k].expected;
+            rates.emplace_back(p, strategy);
             // The 95 % band a fair run stays in: p within 1.96 standard deviations, after n games.
             QPolygonF band;
             constexpr int steps = 240;
@@ -345,15 +341,16 @@ private:
                     xOf(n), yOf(plot, std::max(0.0, p - z95 * std::sqrt(p * (1 - p) / n))));
             }
             p_.setPen(Qt::NoPen);
-            p_.setBrush(bandOf(tally.strategy));
+            p_.setBrush(bandOf(strategy));
             p_.drawPolygon(band);
             p_.setBrush(Qt::NoBrush);
 
-            p_.setPen(QPen(colourOf(tally.strategy), unit_ / 6.0, Qt::DashLine));
+            p_.setPen(QPen(colourOf(strategy), unit_ / 6.0, Qt::DashLine));
             p_.drawLine(QPointF(xOf(1), yOf(plot, p)), QPointF(xOf(most), yOf(plot, p)));
 
             QPainterPath observed;
-            for (const Simulation::Point& point : tally.course) {
+            const std::vector<Simulation::Point>& course = panel.courses[k];
+            for (const Simulation::Point& point : course) {
                 const QPointF at(xOf(static_cast<double>(point.games)),
                     yOf(plot, static_cast<double>(point.won) / static_cast<double>(point.games)));
                 if (observed.elementCount() == 0)
@@ -361,10 +358,10 @@ private:
                 else
                     observed.lineTo(at);
             }
-            p_.setPen(QPen(colourOf(tally.strategy), unit_ / 4.0));
+            p_.setPen(QPen(colourOf(strategy), unit_ / 4.0));
             p_.drawPath(observed);
-            if (tally.course.size() == 1) // a single game is a point, not a line
-                points.emplace_back(observed.currentPosition(), colourOf(tally.strategy));
+            if (course.size() == 1) // a single game is a point, not a line
+                points.emplace_back(observed.currentPosition(), colourOf(strategy));
         }
         p_.setClipping(false);
         // Whole, also on the plot's edge, where a single game's rate of 0 or 1 lies.
@@ -409,25 +406,24 @@ private:
         axisTitle(plot, QStringLiteral("Número de puertas N (escala logarítmica)"));
 
         p_.setClipRect(plot.adjusted(-unit_, -unit_, unit_, unit_));
-        const std::size_t kinds = panels.empty() ? 0 : panels.front().tallies.size();
+        const std::size_t kinds = panels.empty() ? 0 : panels.front().rows.size();
         std::vector<std::pair<double, Strategy>> rates;
         for (std::size_t k = 0; k < kinds; ++k) {
-            const Strategy strategy = panels.front().tallies[k].strategy;
+            const Strategy strategy = panels.front().rows[k].strategy;
             const QColor colour = colourOf(strategy);
             // The observed intervals, joined into a band where the points are many.
             QPolygonF upper;
             QPolygonF lower;
             QPolygonF observed;
             for (const ChartPanel& panel : panels) {
-                const Simulation::Tally& tally = panel.tallies[k];
-                if (tally.played == 0)
+                const ReportRow& row = panel.rows[k];
+                if (row.played == 0)
                     continue;
-                const auto [from, to] = interval(panel.doors, tally);
                 const double x = xOf(panel.doors);
-                upper << QPointF(x, yOf(plot, to));
-                lower.prepend(QPointF(x, yOf(plot, from)));
-                observed << QPointF(x,
-                    yOf(plot, static_cast<double>(tally.won) / static_cast<double>(tally.played)));
+                upper << QPointF(x, yOf(plot, row.high));
+                lower.prepend(QPointF(x, yOf(plot, row.low)));
+                observed << QPointF(
+                    x, yOf(plot, static_cast<double>(row.won) / static_cast<double>(row.played)));
             }
             p_.setPen(Qt::NoPen);
             p_.setBrush(bandOf(strategy));
@@ -455,8 +451,9 @@ private:
                 p_.setPen(QPen(colour, unit_ / 3.0)); // wider than the expected curve drawn over it
                 p_.drawPolyline(observed);
             }
-            // The expected curve, through every door count of the span.
-            const Simulation::Host host = panels.front().tallies[k].host;
+            // The expected curve, through every door count of the span, played or not: the
+            // only rates not in the rows.
+            const Simulation::Host host = panels.front().rows[k].host;
             QPainterPath expected;
             for (auto doors
                  = std::max(static_cast<std::int32_t>(std::ceil(low)), host.fewestDoors());
@@ -471,10 +468,7 @@ private:
             p_.setPen(QPen(expectedColourOf(strategy, false), unit_ / 6.0, Qt::DashLine));
             p_.drawPath(expected);
 
-            if (!panels.empty())
-                rates.emplace_back(
-                    Simulation::expectedRate(strategy, panels.back().doors, host, switchPercent_),
-                    strategy);
+            rates.emplace_back(panels.back().rows[k].expected, strategy);
         }
         p_.setClipping(false);
         expectedLabels(plot, rates);
@@ -550,13 +544,31 @@ QByteArray paintedImage(
     return bytes;
 }
 
-QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>& panels)
+std::vector<ChartPanel> chartPanels(const std::vector<ReportRow>& rows, const Courses& courses)
+{
+    std::vector<ChartPanel> panels;
+    const std::span<const ReportRow> all(rows);
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t end = first + 1;
+        while (end < rows.size() && rows[end].doors == rows[first].doors)
+            ++end;
+        panels.push_back({rows[first].doors, all.subspan(first, end - first),
+            courses.empty() ? std::span<const std::vector<Simulation::Point>>()
+                            : std::span(courses).subspan(first, end - first)});
+        first = end;
+    }
+    return panels;
+}
+
+QByteArray chartImage(
+    const ChartRequest& request, const std::vector<ReportRow>& rows, const Courses& courses)
 {
     if (request.kind == ChartKind::bars)
-        return barChart(request, panels);
+        return barChart(request, rows);
+    const std::vector<ChartPanel> panels = chartPanels(rows, courses);
     return paintedImage(request,
         request.kind == ChartKind::convergence
             ? QStringLiteral("Tasa de aciertos según avanzan las partidas")
             : QStringLiteral("Tasa de aciertos según el número de puertas"),
-        [&](QPainter& painter) { Painter(painter, request, panels.size() <= 60).draw(panels); });
+        [&](QPainter& painter) { RateChart(painter, request, panels.size() <= 60).draw(panels); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/Report.h"
 #include "sim/Simulation.h"
 
 #include <QByteArray>
@@ -9,15 +10,25 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <vector>
 
 class QPainter;
 
-// The strategies played with one door count.
+// A chart draws the report's rows, the very numbers of the table and the CSV, and for the
+// convergence chart each row's running rate beside it.
+using Courses = std::vector<std::vector<Simulation::Point>>;
+
+// The rows of one door count, the strategies played with it, in order; courses as many, or
+// none where the run's course is not drawn.
 struct ChartPanel {
     std::int32_t doors;
-    std::vector<Simulation::Tally> tallies;
+    std::span<const ReportRow> rows;
+    std::span<const std::vector<Simulation::Point>> courses;
 };
+
+// The rows cut at each change of door count; courses, if given, one per row.
+std::vector<ChartPanel> chartPanels(const std::vector<ReportRow>& rows, const Courses& courses);
 
 // convergence: the running success rate of each strategy against the games played, on a
 // logarithmic axis, with the expected rate and the 95 % band a fair run stays in, one panel per
@@ -45,7 +56,8 @@ struct ChartRequest {
 // a command-line program, has no series for an interval around a point, and its legend neither
 // shows a dashed line as dashed nor keeps off the lines; the hand-drawn chart does all three in
 // less code than bending Qt Charts to it.
-QByteArray chartImage(const ChartRequest& request, const std::vector<ChartPanel>& panels);
+QByteArray chartImage(
+    const ChartRequest& request, const std::vector<ReportRow>& rows, const Courses& courses);
 
 // The charts' face at this pixel size; fitted, no wider than width for text, smaller if need be.
 QFont chartFont(int pixels, bool bold = false);

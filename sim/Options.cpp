@@ -111,11 +111,189 @@ int editDistance(const QString& a, const QString& b)
     return row.back();
 }
 
-const QStringList withValue {"--puertas", "--partidas", "--estrategia", "--eleccion", "--semilla",
-    "--hilos", "--csv", "--grafico", "--tipo-grafico", "--tamano", "--presentador", "--abre",
-    "--cambia", "--registro", "--registro-partidas", "--clase-quedarse", "--clase-cambiar",
-    "--probabilidades", "--hoja"};
-const QStringList flags {"--csv-regional", "--ayuda", "--help", "--version"};
+using Message = std::optional<QString>; // what is wrong; none: the value was taken
+
+Message readDoors(const QString& name, const QString& value, Options& options)
+{
+    const auto doors = doorList(value, options.notes);
+    if (!doors)
+        return wrong(name, value,
+            QStringLiteral("se admiten de 2 a 999 puertas, en listas como 3,10,100 y rangos como "
+                           "2-20"));
+    options.doors = *doors;
+    return {};
+}
+
+Message readGames(const QString& name, const QString& value, Options& options)
+{
+    const auto games = groupedWholeNumber(value, 1, maxGames);
+    if (!games)
+        return wrong(name, value,
+            QStringLiteral("se admite un número entero de 1 a 1000000000000, con sus cifras "
+                           "seguidas o de tres en tres (1000, 1.000 o 1 000)"));
+    options.games = *games;
+    return {};
+}
+
+Message readStrategy(const QString& name, const QString& value, Options& options)
+{
+    const QString word = folded(value);
+    if (word == u"quedarse")
+        options.strategies = {Strategy::keep};
+    else if (word == u"cambiar")
+        options.strategies = {Strategy::switchDoor};
+    else if (word == u"azar")
+        options.strategies = {Strategy::random};
+    else if (word == u"ambas")
+        options.strategies = {Strategy::keep, Strategy::switchDoor};
+    else
+        return wrong(name, value, QStringLiteral("se admite quedarse, cambiar, azar o ambas"));
+    return {};
+}
+
+Message readChosenDoor(const QString& name, const QString& value, Options& options)
+{
+    const auto door = wholeNumber(value, 1, maxDoors);
+    if (folded(value) != u"azar" && !door)
+        return wrong(name, value, QStringLiteral("se admite un número de puerta o azar"));
+    options.chosenDoor = door ? static_cast<std::int32_t>(*door) : 0;
+    return {};
+}
+
+Message readHost(const QString& name, const QString& value, Options& options)
+{
+    const QString word = folded(value);
+    if (word != u"sabe" && word != u"no-sabe")
+        return wrong(name, value, QStringLiteral("se admite sabe o no-sabe"));
+    options.host.knows = word == u"sabe";
+    return {};
+}
+
+Message readOpens(const QString& name, const QString& value, Options& options)
+{
+    const auto opens = wholeNumber(value, 1, maxDoors - 2);
+    if (!opens)
+        return wrong(name, value, QStringLiteral("se admite un número de puertas de 1 a N-2"));
+    options.host.opens = static_cast<std::int32_t>(*opens);
+    return {};
+}
+
+Message readSeed(const QString& name, const QString& value, Options& options)
+{
+    bool ok = !value.isEmpty() && value.size() <= 20
+        && std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const quint64 seed = ok ? value.toULongLong(&ok) : 0;
+    if (!ok)
+        return wrong(
+            name, value, QStringLiteral("se admite un número entero de 0 a 18446744073709551615"));
+    options.seed = seed;
+    return {};
+}
+
+Message readThreads(const QString& name, const QString& value, Options& options)
+{
+    const auto threads = wholeNumber(value, 1, 1024);
+    if (!threads)
+        return wrong(name, value, QStringLiteral("se admite un número de hilos de 1 a 1024"));
+    options.threads = static_cast<int>(*threads);
+    return {};
+}
+
+Message readCsv(const QString& name, const QString& value, Options& options)
+{
+    if (value.isEmpty())
+        return wrong(name, value,
+            QStringLiteral("se admite un nombre de archivo, o - para la salida estándar"));
+    options.csv = value;
+    return {};
+}
+
+Message readChart(const QString& name, const QString& value, Options& options)
+{
+    const QString suffix = QFileInfo(value).suffix().toLower();
+    if (suffix != u"png" && suffix != u"svg")
+        return wrong(name, value, QStringLiteral("se admite un archivo .png o .svg"));
+    options.chart = value;
+    return {};
+}
+
+Message readChartKind(const QString& name, const QString& value, Options& options)
+{
+    const QString word = folded(value);
+    if (word == u"convergencia")
+        options.chartKind = ChartKind::convergence;
+    else if (word == u"puertas")
+        options.chartKind = ChartKind::doors;
+    else if (word == u"barras")
+        options.chartKind = ChartKind::bars;
+    else
+        return wrong(name, value, QStringLiteral("se admite convergencia, puertas o barras"));
+    return {};
+}
+
+Message readChartSize(const QString& name, const QString& value, Options& options)
+{
+    const QStringList sides = folded(value).split(u'x');
+    const auto width
+        = sides.size() == 2 ? wholeNumber(sides[0], minChartWidth, 10000) : std::nullopt;
+    const auto height
+        = sides.size() == 2 ? wholeNumber(sides[1], minChartHeight, 10000) : std::nullopt;
+    if (!width || !height)
+        return wrong(name, value,
+            QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 800x600 a "
+                           "10000x10000)"));
+    options.chartSize = QSize(static_cast<int>(*width), static_cast<int>(*height));
+    return {};
+}
+
+void setFlag(const QString& name, Options& options)
+{
+    options.help = options.help || name == u"--ayuda";
+    options.version = options.version || name == u"--version";
+    options.regionalCsv = options.regionalCsv || name == u"--csv-regional";
+}
+
+// One option of the command line: its name without accents, and how the value that follows
+// it is read into the options; none for a flag, which takes no value.
+struct OptionEntry {
+    const char* name;
+    Message (*read)(const QString& name, const QString& value, Options& options);
+};
+
+// Every option the simulator takes, in the order the nearest name is suggested from: a new
+// option is one more entry here, its reader above and its lines in helpText().
+const std::array<OptionEntry, 23> optionTable {{
+    {"--puertas", readDoors},
+    {"--partidas", readGames},
+    {"--estrategia", readStrategy},
+    {"--eleccion", readChosenDoor},
+    {"--semilla", readSeed},
+    {"--hilos", readThreads},
+    {"--csv", readCsv},
+    {"--grafico", readChart},
+    {"--tipo-grafico", readChartKind},
+    {"--tamano", readChartSize},
+    {"--presentador", readHost},
+    {"--abre", readOpens},
+    {"--cambia", readLessonOption},
+    {"--registro", readLessonOption},
+    {"--registro-partidas", readLessonOption},
+    {"--clase-quedarse", readLessonOption},
+    {"--clase-cambiar", readLessonOption},
+    {"--probabilidades", readLessonOption},
+    {"--hoja", readLessonOption},
+    {"--csv-regional", nullptr},
+    {"--ayuda", nullptr},
+    {"--help", nullptr}, // read as --ayuda
+    {"--version", nullptr},
+}};
+
+const OptionEntry* entryOf(const QString& name)
+{
+    const auto found = std::find_if(optionTable.begin(), optionTable.end(),
+        [&](const OptionEntry& entry) { return name == QLatin1String(entry.name); });
+    return found == optionTable.end() ? nullptr : &*found;
+}
 
 // What someone used to English tools types first, and its Spanish name here.
 const std::array<std::pair<const char*, const char*>, 12> englishNames {
@@ -134,7 +312,8 @@ QString unknown(const QString& name)
     }
     QString nearest;
     int best = 4; // farther than three edits is no longer a slip of the keyboard
-    for (const QString& known : withValue + flags) {
+    for (const OptionEntry& entry : optionTable) {
+        const QString known = QLatin1String(entry.name);
         if (const int distance = editDistance(folded(name), known); distance < best) {
             best = distance;
             nearest = known;
@@ -146,162 +325,18 @@ QString unknown(const QString& name)
               .arg(name, nearest);
 }
 
-} // namespace
-
-std::variant<Options, QString> parseOptions(const QStringList& arguments)
+// An option's name as the table has it: without accents, in lower case, -h and --help as
+// --ayuda.
+QString canonicalName(const QString& spelled)
 {
-    Options options;
-    QStringList given;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString name = arguments[i];
-        std::optional<QString> inlineValue;
-        if (const qsizetype equals = name.indexOf(u'='); name.startsWith(u"--") && equals > 0) {
-            inlineValue = name.mid(equals + 1);
-            name.truncate(equals);
-        }
-        const QString spelled = name;
-        name = name == u"-h" ? QStringLiteral("--ayuda") : folded(name);
-        if (name == u"--help")
-            name = QStringLiteral("--ayuda");
-        if (!withValue.contains(name) && !flags.contains(name))
-            return unknown(spelled);
-        if (given.contains(name))
-            return QStringLiteral("trivanel-sim: %1 se dio más de una vez; dé cada opción una sola "
-                                  "vez")
-                .arg(name);
-        given << name;
-        if (flags.contains(name)) {
-            if (inlineValue)
-                return QStringLiteral("trivanel-sim: %1 no lleva valor").arg(name);
-            options.help = options.help || name == u"--ayuda";
-            options.version = options.version || name == u"--version";
-            options.regionalCsv = options.regionalCsv || name == u"--csv-regional";
-            continue;
-        }
-        if (!inlineValue && i + 1 >= arguments.size())
-            return QStringLiteral("trivanel-sim: a %1 le falta su valor (--ayuda lo explica)")
-                .arg(name);
-        const QString value = inlineValue ? *inlineValue : arguments[++i];
-        const QString word = folded(value);
+    const QString name = spelled == u"-h" ? QStringLiteral("--ayuda") : folded(spelled);
+    return name == u"--help" ? QStringLiteral("--ayuda") : name;
+}
 
-        if (name == u"--puertas") {
-            const auto doors = doorList(value, options.notes);
-            if (!doors)
-                return wrong(name, value,
-                    QStringLiteral("se admiten de 2 a 999 puertas, en listas como 3,10,100 y "
-                                   "rangos como 2-20"));
-            options.doors = *doors;
-        } else if (name == u"--partidas") {
-            const auto games = groupedWholeNumber(value, 1, maxGames);
-            if (!games)
-                return wrong(name, value,
-                    QStringLiteral("se admite un número entero de 1 a 1000000000000, con sus "
-                                   "cifras seguidas o de tres en tres (1000, 1.000 o 1 000)"));
-            options.games = *games;
-        } else if (name == u"--estrategia") {
-            if (word == u"quedarse")
-                options.strategies = {Strategy::keep};
-            else if (word == u"cambiar")
-                options.strategies = {Strategy::switchDoor};
-            else if (word == u"azar")
-                options.strategies = {Strategy::random};
-            else if (word == u"ambas")
-                options.strategies = {Strategy::keep, Strategy::switchDoor};
-            else
-                return wrong(
-                    name, value, QStringLiteral("se admite quedarse, cambiar, azar o ambas"));
-        } else if (name == u"--eleccion") {
-            const auto door = wholeNumber(value, 1, maxDoors);
-            if (word != u"azar" && !door)
-                return wrong(name, value, QStringLiteral("se admite un número de puerta o azar"));
-            options.chosenDoor = door ? static_cast<std::int32_t>(*door) : 0;
-        } else if (name == u"--presentador") {
-            if (word != u"sabe" && word != u"no-sabe")
-                return wrong(name, value, QStringLiteral("se admite sabe o no-sabe"));
-            options.host.knows = word == u"sabe";
-        } else if (name == u"--abre") {
-            const auto opens = wholeNumber(value, 1, maxDoors - 2);
-            if (!opens)
-                return wrong(
-                    name, value, QStringLiteral("se admite un número de puertas de 1 a N-2"));
-            options.host.opens = static_cast<std::int32_t>(*opens);
-        } else if (name == u"--semilla") {
-            bool ok = !value.isEmpty() && value.size() <= 20
-                && std::all_of(
-                    value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-            const quint64 seed = ok ? value.toULongLong(&ok) : 0;
-            if (!ok)
-                return wrong(name, value,
-                    QStringLiteral("se admite un número entero de 0 a 18446744073709551615"));
-            options.seed = seed;
-        } else if (name == u"--hilos") {
-            const auto threads = wholeNumber(value, 1, 1024);
-            if (!threads)
-                return wrong(
-                    name, value, QStringLiteral("se admite un número de hilos de 1 a 1024"));
-            options.threads = static_cast<int>(*threads);
-        } else if (name == u"--csv") {
-            if (value.isEmpty())
-                return wrong(name, value,
-                    QStringLiteral("se admite un nombre de archivo, o - para la salida estándar"));
-            options.csv = value;
-        } else if (name == u"--grafico") {
-            const QString suffix = QFileInfo(value).suffix().toLower();
-            if (suffix != u"png" && suffix != u"svg")
-                return wrong(name, value, QStringLiteral("se admite un archivo .png o .svg"));
-            options.chart = value;
-        } else if (name == u"--tipo-grafico") {
-            if (word == u"convergencia")
-                options.chartKind = ChartKind::convergence;
-            else if (word == u"puertas")
-                options.chartKind = ChartKind::doors;
-            else if (word == u"barras")
-                options.chartKind = ChartKind::bars;
-            else
-                return wrong(
-                    name, value, QStringLiteral("se admite convergencia, puertas o barras"));
-        } else if (name == u"--tamano") {
-            const QStringList sides = word.split(u'x');
-            const auto width
-                = sides.size() == 2 ? wholeNumber(sides[0], minChartWidth, 10000) : std::nullopt;
-            const auto height
-                = sides.size() == 2 ? wholeNumber(sides[1], minChartHeight, 10000) : std::nullopt;
-            if (!width || !height)
-                return wrong(name, value,
-                    QStringLiteral("se admite ANCHOxALTO en píxeles, como 1200x800 (de 800x600 a "
-                                   "10000x10000)"));
-            options.chartSize = QSize(static_cast<int>(*width), static_cast<int>(*height));
-        } else if (auto message = readLessonOption(name, value, options)) {
-            return *message;
-        }
-    }
-    for (std::int32_t doors : options.doors) {
-        if (options.chosenDoor > doors) {
-            return QStringLiteral("trivanel-sim: --eleccion %1 no vale con %2 puertas: la puerta "
-                                  "debe estar entre 1 y el número de puertas")
-                .arg(options.chosenDoor)
-                .arg(doors);
-        }
-    }
-    if (options.chart.isEmpty()) {
-        for (const char* option : {"--tamano", "--tipo-grafico"}) {
-            if (given.contains(QLatin1String(option)))
-                options.notes << QStringLiteral("%1 no cambia nada sin --grafico").arg(option);
-        }
-    }
-    // Panels for more counts would be too thin to read: the other chart holds any number.
-    if (options.chartKind == ChartKind::convergence && options.doors.size() > maxConvergencePanels)
-        return QStringLiteral("trivanel-sim: --tipo-grafico convergencia dibuja hasta %1 números "
-                              "de puertas, y se pidieron %2; con más, --tipo-grafico puertas")
-            .arg(maxConvergencePanels)
-            .arg(options.doors.size());
-    if (options.csv.isEmpty() && options.record.isEmpty() && options.regionalCsv)
-        options.notes << QStringLiteral("--csv-regional no cambia nada sin --csv");
-    if (!options.host.knows && options.host.opens > 0)
-        return QStringLiteral("trivanel-sim: --abre solo vale con el presentador que sabe");
-    if (auto message = checkLessonOptions(options, given))
-        return *message;
-    // Door counts too few for this host are left out with a note while others remain.
+// The door counts that this host can play: those too few are left out with a note while
+// others remain; if none remain, the message.
+Message keepDoorsTheHostCanPlay(Options& options)
+{
     const std::int32_t fewest = options.host.fewestDoors();
     const auto playable = std::find_if(
         options.doors.begin(), options.doors.end(), [&](std::int32_t n) { return n >= fewest; });
@@ -329,6 +364,81 @@ std::variant<Options, QString> parseOptions(const QStringList& arguments)
                              .arg(*playable);
         options.doors.erase(options.doors.begin(), playable);
     }
+    return {};
+}
+
+// Once every option is read: what does not go together, and notes on what changes nothing.
+Message checkTogether(Options& options, const QStringList& given)
+{
+    for (std::int32_t doors : options.doors) {
+        if (options.chosenDoor > doors) {
+            return QStringLiteral("trivanel-sim: --eleccion %1 no vale con %2 puertas: la puerta "
+                                  "debe estar entre 1 y el número de puertas")
+                .arg(options.chosenDoor)
+                .arg(doors);
+        }
+    }
+    if (options.chart.isEmpty()) {
+        for (const char* option : {"--tamano", "--tipo-grafico"}) {
+            if (given.contains(QLatin1String(option)))
+                options.notes << QStringLiteral("%1 no cambia nada sin --grafico").arg(option);
+        }
+    }
+    // Panels for more counts would be too thin to read: the other chart holds any number.
+    if (options.chartKind == ChartKind::convergence && options.doors.size() > maxConvergencePanels)
+        return QStringLiteral("trivanel-sim: --tipo-grafico convergencia dibuja hasta %1 números "
+                              "de puertas, y se pidieron %2; con más, --tipo-grafico puertas")
+            .arg(maxConvergencePanels)
+            .arg(options.doors.size());
+    if (options.csv.isEmpty() && options.record.isEmpty() && options.regionalCsv)
+        options.notes << QStringLiteral("--csv-regional no cambia nada sin --csv");
+    if (!options.host.knows && options.host.opens > 0)
+        return QStringLiteral("trivanel-sim: --abre solo vale con el presentador que sabe");
+    if (auto message = checkLessonOptions(options, given))
+        return message;
+    return keepDoorsTheHostCanPlay(options);
+}
+
+} // namespace
+
+// By hand rather than with QCommandLineParser: its help and its errors are English, it knows
+// nothing of names typed with or without accents (--tamaño, --tamano), of Spain's digit
+// grouping in a value (1.000.000) or of suggesting the nearest name for a slip.
+std::variant<Options, QString> parseOptions(const QStringList& arguments)
+{
+    Options options;
+    QStringList given;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString spelled = arguments[i];
+        std::optional<QString> inlineValue;
+        if (const qsizetype equals = spelled.indexOf(u'=');
+            spelled.startsWith(u"--") && equals > 0) {
+            inlineValue = spelled.mid(equals + 1);
+            spelled.truncate(equals);
+        }
+        const QString name = canonicalName(spelled);
+        const OptionEntry* entry = entryOf(name);
+        if (entry == nullptr)
+            return unknown(spelled);
+        if (given.contains(name))
+            return QStringLiteral("trivanel-sim: %1 se dio más de una vez; dé cada opción una sola "
+                                  "vez")
+                .arg(name);
+        given << name;
+        if (entry->read == nullptr) {
+            if (inlineValue)
+                return QStringLiteral("trivanel-sim: %1 no lleva valor").arg(name);
+            setFlag(name, options);
+            continue;
+        }
+        if (!inlineValue && i + 1 >= arguments.size())
+            return QStringLiteral("trivanel-sim: a %1 le falta su valor (--ayuda lo explica)")
+                .arg(name);
+        if (auto message = entry->read(name, inlineValue ? *inlineValue : arguments[++i], options))
+            return *message;
+    }
+    if (auto message = checkTogether(options, given))
+        return *message;
     return options;
 }
 

@@ -3,6 +3,8 @@
 #include "game/RandomSource.h"
 #include "sim/Simulation.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +23,7 @@ struct ShareResult {
 // The seed that deals a share of the run: the run's seed, its door count and the share's number.
 std::uint64_t shareSeedOf(const Request& request, std::int64_t share);
 
-// The seed of a share's second stream, the player's door and coin.
+// The seed of a share's second stream, the player's door and coin, for every host and loop.
 inline std::uint64_t playerSeedOf(std::uint64_t shareSeed)
 {
     std::uint64_t state = shareSeed ^ 0x5bd1e995U;
@@ -36,6 +38,31 @@ std::uint64_t stayBelowFor(std::int32_t switchPercent);
 inline bool switchesOn(std::uint64_t draw, std::uint64_t stayBelow)
 {
     return (draw >> 1U) >= stayBelow;
+}
+
+// Plays a share's count games, the run's games first .. first + count - 1 (counted from 0), in
+// slices of sliceGames at most, each cut at the next of the run's checkpoints (marks) so that
+// atCheckpoint() records it there; a stop is answered between slices. The games played.
+template <class PlaySlice, class AtCheckpoint>
+std::int64_t playInSlices(std::int64_t first, std::int64_t count,
+    const std::vector<std::int64_t>& marks, std::int64_t sliceGames, Progress& progress,
+    PlaySlice playSlice, AtCheckpoint atCheckpoint)
+{
+    auto mark = std::upper_bound(marks.begin(), marks.end(), first);
+    std::int64_t played = 0;
+    while (played < count && !progress.stop.load(std::memory_order_relaxed)) {
+        std::int64_t end = std::min(count, played + sliceGames);
+        if (mark != marks.end() && *mark - first <= end)
+            end = *mark - first;
+        playSlice(end - played);
+        progress.gamesDone.fetch_add(end - played, std::memory_order_relaxed);
+        played = end;
+        if (mark != marks.end() && *mark - first == played) {
+            atCheckpoint();
+            ++mark;
+        }
+    }
+    return played;
 }
 
 // Games first .. first + count - 1 of the run (counted from 0), with a variant host: dealt by

@@ -85,24 +85,17 @@ ShareResult playShare(const Request& request, Progress& progress, std::uint64_t 
     ShareResult result;
     result.won.assign(kinds, 0);
     result.wonAtCheckpoint.assign(kinds, {});
-    auto mark = std::upper_bound(marks.begin(), marks.end(), first);
-    std::int64_t played = 0;
-    while (played < count && !progress.stop.load(std::memory_order_relaxed)) {
-        // Up to the next checkpoint, or a slice short enough to answer a stop quickly.
-        std::int64_t end = std::min(count, played + (std::int64_t {1} << 16));
-        if (mark != marks.end() && *mark - first <= end)
-            end = *mark - first;
-        playSlice<doorDrawn, strategies...>(
-            streams, request.doors, request.chosenDoor, end - played, stayBelow, result.won.data());
-        progress.gamesDone.fetch_add(end - played, std::memory_order_relaxed);
-        played = end;
-        if (mark != marks.end() && *mark - first == played) {
+    // Slices short enough to answer a stop quickly.
+    result.played = playInSlices(
+        first, count, marks, std::int64_t {1} << 16, progress,
+        [&](std::int64_t games) {
+            playSlice<doorDrawn, strategies...>(
+                streams, request.doors, request.chosenDoor, games, stayBelow, result.won.data());
+        },
+        [&] {
             for (std::size_t k = 0; k < kinds; ++k)
                 result.wonAtCheckpoint[k].push_back(result.won[k]);
-            ++mark;
-        }
-    }
-    result.played = played;
+        });
     return result;
 }
 

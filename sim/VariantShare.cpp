@@ -58,33 +58,28 @@ ShareResult play(const Request& request, Progress& progress, std::uint64_t share
 
     ShareResult result;
     result.wonAtCheckpoint.assign(kinds, {});
-    auto mark = std::upper_bound(marks.begin(), marks.end(), first);
-    std::int64_t played = 0;
-    while (played < count && !progress.stop.load(std::memory_order_relaxed)) {
-        const std::int64_t sliceStart = played;
-        std::int64_t end = std::min(count, played + (std::int64_t {1} << 12));
-        if (mark != marks.end() && *mark - first <= end)
-            end = *mark - first;
-        for (; played < end; ++played) {
-            const std::int32_t chosen = request.chosenDoor > 0
-                ? request.chosenDoor
-                : player.RandomBelow(request.doors) + 1;
-            for (std::size_t k = 0; k < kinds; ++k) {
-                const Strategy strategy = request.strategies[k];
-                games[k].play(chosen,
-                    strategy == Strategy::switchDoor
-                        || (strategy == Strategy::random && switchesOn(player.next(), stayBelow)));
+    // A variant's game costs more than the game's own: shorter slices answer a stop as soon.
+    result.played = playInSlices(
+        first, count, marks, std::int64_t {1} << 12, progress,
+        [&](std::int64_t slice) {
+            for (std::int64_t game = 0; game < slice; ++game) {
+                const std::int32_t chosen = request.chosenDoor > 0
+                    ? request.chosenDoor
+                    : player.RandomBelow(request.doors) + 1;
+                for (std::size_t k = 0; k < kinds; ++k) {
+                    const Strategy strategy = request.strategies[k];
+                    games[k].play(chosen,
+                        strategy == Strategy::switchDoor
+                            || (strategy == Strategy::random
+                                && switchesOn(player.next(), stayBelow)));
+                }
             }
-        }
-        progress.gamesDone.fetch_add(played - sliceStart, std::memory_order_relaxed);
-        if (mark != marks.end() && *mark - first == played) {
+        },
+        [&] {
             for (std::size_t k = 0; k < kinds; ++k)
                 result.wonAtCheckpoint[k].push_back(games[k].won());
             result.spoiledAtCheckpoint.push_back(games.front().spoiled());
-            ++mark;
-        }
-    }
-    result.played = played;
+        });
     for (const Game& game : games)
         result.won.push_back(game.won());
     result.spoiled = games.front().spoiled();

@@ -221,8 +221,7 @@ void playLaneGroup(const Request& request, Progress& progress, std::span<const S
                 std::upper_bound(marks.begin(), marks.end(), share.first), share.count > 0};
         }
         putWords(block.dealer, lane, RandomGenerator(seed));
-        std::uint64_t playerSeed = seed ^ 0x5bd1e995U;
-        RandomGenerator player(splitmix64(playerSeed));
+        RandomGenerator player(playerSeedOf(seed));
         if (doorDrawn && request.host.knows) // the first game's door: later ones as games end
             block.chosen[i] = static_cast<std::uint64_t>(player.RandomBelow(request.doors));
         else if (!doorDrawn)

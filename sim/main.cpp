@@ -110,8 +110,8 @@ bool sameFile(const QString& a, const QString& b)
 }
 
 // The chart of the run, of the class's games, or of the repeated classes when odds are given.
-QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& panels,
-    const ClassOdds* odds, std::uint64_t seed, const QString& interruption)
+QByteArray drawChart(const Options& options, const std::vector<ReportRow>& rows,
+    const Courses& courses, const ClassOdds* odds, std::uint64_t seed, const QString& interruption)
 {
     // The chart needs fonts, not a display; Qt's notes on its surroundings are no news here.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -144,7 +144,215 @@ QByteArray drawChart(const Options& options, const std::vector<ChartPanel>& pane
         caption += QStringLiteral(", ") + hostCaption(options.host);
     if (!interruption.isEmpty())
         caption += QStringLiteral("; ") + interruption;
-    return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, panels);
+    return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, rows, courses);
+}
+
+// --ayuda or --version: printed on standard output; the exit status.
+int printHelpOrVersion(const Options& options)
+{
+    out.print(options.help ? helpText() : QStringLiteral("trivanel-sim " TRIVANEL_VERSION "\n"));
+    if (out.flush())
+        return 0;
+    if (out.error == EPIPE)
+        return 128 + SIGPIPE;
+    err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
+                  .arg(systemErrorText(out.error)));
+    return badInput;
+}
+
+// The files the run writes, opened before it.
+struct Outputs {
+    OutputFile csv;
+    OutputFile chart;
+    OutputFile record;
+    OutputFile sheet;
+};
+
+bool csvToFile(const Options& options)
+{
+    return !options.csv.isEmpty() && options.csv != u"-";
+}
+
+// Opens the files named, each its own: the message if two name the same file or one cannot
+// be written.
+std::optional<QString> openOutputs(const Options& options, Outputs& files)
+{
+    const std::array outputs {std::tuple {"--registro", options.record, &files.record},
+        std::tuple {"--csv", csvToFile(options) ? options.csv : QString(), &files.csv},
+        std::tuple {"--grafico", options.chart, &files.chart},
+        std::tuple {"--hoja", options.sheet, &files.sheet}};
+    for (auto first = outputs.begin(); first != outputs.end(); ++first) {
+        for (auto second = first + 1; second != outputs.end(); ++second) {
+            const QString& name = std::get<1>(*first);
+            if (!name.isEmpty() && !std::get<1>(*second).isEmpty()
+                && sameFile(name, std::get<1>(*second)))
+                return QStringLiteral("trivanel-sim: %1 y %2 nombran el mismo archivo «%3»; "
+                                      "dé a cada uno el suyo")
+                    .arg(QLatin1String(std::get<0>(*first)), QLatin1String(std::get<0>(*second)),
+                        std::get<1>(*second));
+        }
+    }
+    for (const auto& [option, name, file] : outputs) {
+        if (!name.isEmpty() && !file->open(name))
+            return QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3")
+                .arg(QLatin1String(option), name, file->error());
+    }
+    return {};
+}
+
+// What was played: one row per door count and strategy, for the table, the CSV and the chart
+// alike, with each row's course; the first games; a class's odds.
+struct Played {
+    std::vector<ReportRow> rows;
+    Courses courses;
+    std::vector<RecordedGame> record;
+    std::optional<ClassOdds> odds;
+    std::int64_t games = 0;
+    std::int64_t asked = 0; // games the simulated runs were to deal; a class's are given
+};
+
+Played play(const Options& options, std::uint64_t seed, Simulation::Progress& progress)
+{
+    Played played;
+    if (options.classGames()) {
+        for (const auto& tally : classTallies(options.classKeep, options.classSwitch)) {
+            played.rows.push_back(reportRow(options.doors.front(), tally));
+            played.courses.push_back(tally.course);
+        }
+        return played;
+    }
+    if (options.oddsGames > 0) {
+        played.odds = classOdds({options.doors.front(), options.oddsGames, options.strategies,
+            options.chosenDoor, seed, 1, options.host, nullptr, options.switchPercent});
+        return played;
+    }
+    const int threads = options.threads > 0
+        ? options.threads
+        : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    played.asked = options.games * static_cast<std::int64_t>(options.doors.size());
+    ProgressBar bar(progress, played.asked);
+    for (std::int32_t doors : options.doors) {
+        if (progress.stop)
+            break;
+        const Simulation::Request request {doors, options.games, options.strategies,
+            options.chosenDoor, seed, threads, options.host, &progress, options.switchPercent};
+        auto tallies = Simulation::run(request);
+        const std::int64_t dealt = tallies.front().played + tallies.front().spoiled;
+        played.games += dealt;
+        if (!options.record.isEmpty()) {
+            // The games the run dealt, as far as it played.
+            auto first = recordGames(request, std::min(options.recordedGames, dealt));
+            played.record.insert(played.record.end(), first.begin(), first.end());
+        }
+        for (auto& tally : tallies) {
+            played.rows.push_back(reportRow(doors, tally));
+            played.rows.back().cutShort = dealt < options.games;
+            played.courses.push_back(std::move(tally.course));
+        }
+    }
+    return played;
+}
+
+// The table, or the class's, or the odds, on standard output; on standard error when the CSV
+// goes to standard output, so that nothing else goes there.
+void printTable(const Options& options, const Played& played, std::uint64_t seed,
+    const QString& separator, const QString& interruption)
+{
+    Stream& tableStream = options.csv == u"-" ? err : out;
+    const int width = tableWidthFor(::fileno(tableStream.file));
+    if (options.classGames()) {
+        tableStream.print(
+            QStringLiteral("Partidas de la clase:\n") + tableText(played.rows, separator, width));
+        if (options.classKeep && options.classSwitch)
+            tableStream.print(fisherText(*options.classKeep, *options.classSwitch, separator));
+    } else if (played.odds) {
+        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
+            + wrapped(hostSentence(options.host), width) + oddsText(*played.odds, separator));
+    } else {
+        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
+            + wrapped(hostSentence(options.host), width)
+            + wrapped(
+                switchShareSentence(options.switchPercent, options.doors, options.host, separator),
+                width)
+            + tableText(played.rows, separator, width));
+    }
+    if (!interruption.isEmpty())
+        tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played.games)));
+}
+
+// The CSV, the record and the chart, each said if it failed; the exit status.
+int writeFiles(const Options& options, Outputs& files, const Played& played, std::uint64_t seed,
+    const QString& separator, const QString& interruption)
+{
+    int status = 0;
+    const auto failed = [&](const char* option, const QString& name, const QString& why) {
+        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3; lo jugado no "
+                                 "está en él\n")
+                      .arg(QLatin1String(option), name, why));
+        status = badInput;
+    };
+    const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
+    if (!options.csv.isEmpty()) {
+        const QString csv = played.odds ? oddsCsv(*played.odds, seed, csvFormat)
+                                        : csvText(played.rows, seed, csvFormat);
+        if (options.csv == u"-")
+            out.print(csv);
+        else if (!files.csv.commit(csv.toUtf8()))
+            failed("--csv", options.csv, files.csv.error());
+    }
+    if (!options.record.isEmpty()
+        && !files.record.commit(
+            recordCsv(played.record, options.host, options.switchPercent, seed, csvFormat)
+                .toUtf8()))
+        failed("--registro", options.record, files.record.error());
+    if (!options.sheet.isEmpty()) {
+        std::vector sheets {
+            played.odds ? oddsSheet(*played.odds, seed) : tableSheet(played.rows, seed)};
+        if (!options.record.isEmpty())
+            sheets.push_back(recordSheet(played.record, options.host, options.switchPercent, seed));
+        const QByteArray document = odsDocument(sheets);
+        if (document.isEmpty())
+            failed("--hoja", options.sheet, QStringLiteral("no se pudo componer"));
+        else if (!files.sheet.commit(document))
+            failed("--hoja", options.sheet, files.sheet.error());
+    }
+    if (!options.chart.isEmpty()) {
+        const QByteArray chart = drawChart(options, played.rows, played.courses,
+            played.odds ? &*played.odds : nullptr, seed, interruption);
+        if (chart.isEmpty())
+            failed("--grafico", options.chart, QStringLiteral("no se pudo dibujar"));
+        else if (!files.chart.commit(chart))
+            failed("--grafico", options.chart, files.chart.error());
+    }
+    return status;
+}
+
+// After the files: a failed standard output said, a closed one ended as a closed pipe ends a
+// program, a stop by a signal said and answered with its status.
+int finish(int status, const QString& interruption)
+{
+    const int signal = caught;
+    if (!out.flush() && out.error != EPIPE && signal == 0) {
+        err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
+                      .arg(systemErrorText(out.error)));
+        status = badInput;
+    }
+    if (status != 0)
+        return status;
+    if (out.error == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    if (!interruption.isEmpty()) {
+        err.print(wrapped(QStringLiteral("trivanel-sim: %1; la tabla y los archivos cuentan "
+                                         "lo jugado hasta entonces")
+                              .arg(interruption),
+                      tableWidthFor(STDERR_FILENO))
+            + u'\n');
+    }
+    if (signal != 0)
+        return 128 + signal;
+    return 0;
 }
 
 int runSimulator(int argc, char** argv)
@@ -158,17 +366,8 @@ int runSimulator(int argc, char** argv)
         return badInput;
     }
     const Options& options = std::get<Options>(parsed);
-    if (options.help || options.version) {
-        out.print(
-            options.help ? helpText() : QStringLiteral("trivanel-sim " TRIVANEL_VERSION "\n"));
-        if (out.flush())
-            return 0;
-        if (out.error == EPIPE)
-            return 128 + SIGPIPE;
-        err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
-                      .arg(systemErrorText(out.error)));
-        return badInput;
-    }
+    if (options.help || options.version)
+        return printHelpOrVersion(options);
     for (const QString& note : options.notes)
         err.print(QStringLiteral("trivanel-sim: ") + note + u'\n');
     // Where the decimal is the point the regional form is the usual one: said, not done silently.
@@ -180,172 +379,28 @@ int runSimulator(int argc, char** argv)
                                          "como números"),
                       tableWidthFor(STDERR_FILENO))
             + u'\n');
-
-    const bool csvToFile = !options.csv.isEmpty() && options.csv != u"-";
-    OutputFile csvFile;
-    OutputFile chartFile;
-    OutputFile recordFile;
-    OutputFile sheetFile;
-    const std::array outputs {std::tuple {"--registro", options.record, &recordFile},
-        std::tuple {"--csv", csvToFile ? options.csv : QString(), &csvFile},
-        std::tuple {"--grafico", options.chart, &chartFile},
-        std::tuple {"--hoja", options.sheet, &sheetFile}};
-    for (auto first = outputs.begin(); first != outputs.end(); ++first) {
-        for (auto second = first + 1; second != outputs.end(); ++second) {
-            const QString& name = std::get<1>(*first);
-            if (!name.isEmpty() && !std::get<1>(*second).isEmpty()
-                && sameFile(name, std::get<1>(*second))) {
-                err.print(QStringLiteral("trivanel-sim: %1 y %2 nombran el mismo archivo «%3»; "
-                                         "dé a cada uno el suyo\n")
-                              .arg(QLatin1String(std::get<0>(*first)),
-                                  QLatin1String(std::get<0>(*second)), std::get<1>(*second)));
-                return badInput;
-            }
-        }
-    }
-    for (const auto& [option, name, file] : outputs) {
-        if (!name.isEmpty() && !file->open(name)) {
-            err.print(QStringLiteral("trivanel-sim: %1 «%2» no se puede escribir: %3\n")
-                          .arg(QLatin1String(option), name, file->error()));
-            return badInput;
-        }
+    Outputs files;
+    if (const auto message = openOutputs(options, files)) {
+        err.print(*message + u'\n');
+        return badInput;
     }
 
     // Without a seed, one from the clock, as the game seeds itself; printed so a run can be
     // replayed, and short enough to write on the board.
     constexpr std::uint64_t clockSeeds = 1'000'000;
     const std::uint64_t seed = options.seed ? *options.seed : RandomSource().next() % clockSeeds;
-    const int threads = options.threads > 0
-        ? options.threads
-        : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-
     Simulation::Progress progress;
     stopOnSignals(progress);
-    std::vector<ReportRow> rows;
-    std::vector<ChartPanel> panels;
-    std::vector<RecordedGame> record;
-    std::optional<ClassOdds> odds;
-    std::int64_t played = 0;
-    std::int64_t asked = 0; // games the simulated runs were to deal; a class's are given
-    if (options.classGames()) {
-        const auto tallies = classTallies(options.classKeep, options.classSwitch);
-        for (const auto& tally : tallies)
-            rows.push_back(reportRow(options.doors.front(), tally));
-        panels.push_back({options.doors.front(), tallies});
-    } else if (options.oddsGames > 0) {
-        odds = classOdds({options.doors.front(), options.oddsGames, options.strategies,
-            options.chosenDoor, seed, 1, options.host, nullptr, options.switchPercent});
-    } else {
-        asked = options.games * static_cast<std::int64_t>(options.doors.size());
-        ProgressBar bar(progress, asked);
-        for (std::int32_t doors : options.doors) {
-            if (progress.stop)
-                break;
-            const Simulation::Request request {doors, options.games, options.strategies,
-                options.chosenDoor, seed, threads, options.host, &progress, options.switchPercent};
-            auto tallies = Simulation::run(request);
-            const std::int64_t dealt = tallies.front().played + tallies.front().spoiled;
-            played += dealt;
-            if (!options.record.isEmpty()) {
-                // The games the run dealt, as far as it played.
-                auto first = recordGames(request, std::min(options.recordedGames, dealt));
-                record.insert(record.end(), first.begin(), first.end());
-            }
-            for (const auto& tally : tallies) {
-                rows.push_back(reportRow(doors, tally));
-                rows.back().cutShort = dealt < options.games;
-            }
-            panels.push_back({doors, std::move(tallies)});
-        }
-    }
-    const bool cutShort = caught != 0 && played < asked;
-    const QString interruption
-        = cutShort ? QStringLiteral("interrumpido tras %1").arg(gamesText(played)) : QString();
+    const Played played = play(options, seed, progress);
+    const bool cutShort = caught != 0 && played.games < played.asked;
+    const QString interruption = cutShort
+        ? QStringLiteral("interrumpido tras %1").arg(gamesText(played.games))
+        : QString();
 
     const QString separator = regionalSeparator();
-    // With the CSV on standard output, nothing else goes there.
-    Stream& tableStream = options.csv == u"-" ? err : out;
-    const int width = tableWidthFor(::fileno(tableStream.file));
-    if (options.classGames()) {
-        tableStream.print(
-            QStringLiteral("Partidas de la clase:\n") + tableText(rows, separator, width));
-        if (options.classKeep && options.classSwitch)
-            tableStream.print(fisherText(*options.classKeep, *options.classSwitch, separator));
-    } else if (odds) {
-        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
-            + wrapped(hostSentence(options.host), width) + oddsText(*odds, separator));
-    } else {
-        tableStream.print(QStringLiteral("Semilla: %1\n").arg(seed)
-            + wrapped(hostSentence(options.host), width)
-            + wrapped(
-                switchShareSentence(options.switchPercent, options.doors, options.host, separator),
-                width)
-            + tableText(rows, separator, width));
-    }
-    if (cutShort)
-        tableStream.print(QStringLiteral("Interrumpido tras %1.\n").arg(gamesText(played)));
-
+    printTable(options, played, seed, separator, interruption);
     out.flush(); // before the files, one of which may be standard output too (/dev/stdout)
-    int status = 0;
-    const auto failed = [&](const char* option, const QString& name, const QString& why) {
-        err.print(QStringLiteral("trivanel-sim: %1 «%2» no se pudo escribir: %3; lo jugado no "
-                                 "está en él\n")
-                      .arg(QLatin1String(option), name, why));
-        status = badInput;
-    };
-    const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
-    if (!options.csv.isEmpty()) {
-        const QString csv = odds ? oddsCsv(*odds, seed, csvFormat) : csvText(rows, seed, csvFormat);
-        if (options.csv == u"-")
-            out.print(csv);
-        else if (!csvFile.commit(csv.toUtf8()))
-            failed("--csv", options.csv, csvFile.error());
-    }
-    if (!options.record.isEmpty()
-        && !recordFile.commit(
-            recordCsv(record, options.host, options.switchPercent, seed, csvFormat).toUtf8()))
-        failed("--registro", options.record, recordFile.error());
-    if (!options.sheet.isEmpty()) {
-        std::vector sheets {odds ? oddsSheet(*odds, seed) : tableSheet(rows, seed)};
-        if (!options.record.isEmpty())
-            sheets.push_back(recordSheet(record, options.host, options.switchPercent, seed));
-        const QByteArray document = odsDocument(sheets);
-        if (document.isEmpty())
-            failed("--hoja", options.sheet, QStringLiteral("no se pudo componer"));
-        else if (!sheetFile.commit(document))
-            failed("--hoja", options.sheet, sheetFile.error());
-    }
-    if (!options.chart.isEmpty()) {
-        const QByteArray chart
-            = drawChart(options, panels, odds ? &*odds : nullptr, seed, interruption);
-        if (chart.isEmpty())
-            failed("--grafico", options.chart, QStringLiteral("no se pudo dibujar"));
-        else if (!chartFile.commit(chart))
-            failed("--grafico", options.chart, chartFile.error());
-    }
-
-    const int signal = caught;
-    if (!out.flush() && out.error != EPIPE && signal == 0) {
-        err.print(QStringLiteral("trivanel-sim: no se pudo escribir en la salida estándar: %1\n")
-                      .arg(systemErrorText(out.error)));
-        status = badInput;
-    }
-    if (status != 0)
-        return status;
-    if (out.error == EPIPE) {
-        std::signal(SIGPIPE, SIG_DFL);
-        std::raise(SIGPIPE);
-    }
-    if (cutShort) {
-        err.print(wrapped(QStringLiteral("trivanel-sim: %1; la tabla y los archivos cuentan "
-                                         "lo jugado hasta entonces")
-                              .arg(interruption),
-                      tableWidthFor(STDERR_FILENO))
-            + u'\n');
-    }
-    if (signal != 0)
-        return 128 + signal;
-    return 0;
+    return finish(writeFiles(options, files, played, seed, separator, interruption), interruption);
 }
 
 } // namespace

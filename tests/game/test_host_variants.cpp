@@ -347,15 +347,27 @@ private slots:
 
     // The host's doors are even over those he may open, and the door a switching player takes
     // is even over the doors left closed: with the player on door 1 and the car behind door 1,
-    // every other door is as likely to be opened, and as likely to be taken.
+    // every other door is as likely to be opened, and as likely to be taken. The switcher's
+    // door is found one way among few opened doors and another among many: a row each.
+    void partialHostDoorsAreEven_data()
+    {
+        QTest::addColumn<int>("doors");
+        QTest::addColumn<int>("opened");
+        QTest::addColumn<double>("bound"); // p = 0.001 for doors - 2 degrees of freedom
+        QTest::newRow("10 doors, K = 3, many opened") << 10 << 3 << 26.12;
+        QTest::newRow("40 doors, K = 3, few opened") << 40 << 3 << 70.70;
+    }
+
     void partialHostDoorsAreEven()
     {
-        const std::int32_t doors = 10;
-        const std::int32_t opened = 3;
+        QFETCH(int, doors);
+        QFETCH(int, opened);
+        QFETCH(double, bound);
         TPartialHostGame game {RandomSource::fromSeed(77)};
         game.Start(doors, opened);
-        std::vector<std::int64_t> openedCounts(doors - 1);
-        std::vector<std::int64_t> takenCounts(doors - 1);
+        const auto others = static_cast<std::size_t>(doors - 1);
+        std::vector<std::int64_t> openedCounts(others);
+        std::vector<std::int64_t> takenCounts(others);
         for (int i = 0; i < 200000; ++i) {
             game.HostDiscards(1);
             if (game.CarDoor() == 1) {
@@ -365,10 +377,9 @@ private slots:
             }
             game.Settle(1, false);
         }
-        const std::vector<double> even(doors - 1, 1.0 / (doors - 1));
-        // p = 0.001 for 8 degrees of freedom; the opened counts are K to a game and so spread a
-        // little less than independent counts would, which only makes the bound looser.
-        const double bound = 26.12;
+        const std::vector<double> even(others, 1.0 / (doors - 1));
+        // The opened counts are K to a game and so spread a little less than independent counts
+        // would, which only makes the bound looser.
         QVERIFY2(chiSquare(openedCounts, even) < bound,
             qPrintable(QString::number(chiSquare(openedCounts, even))));
         QVERIFY2(chiSquare(takenCounts, even) < bound,

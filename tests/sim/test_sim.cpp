@@ -4,6 +4,7 @@
 #include "sim/Simulation.h"
 #include "sim/Table.h"
 
+#include "SameTallies.h"
 #include "SimulatorRun.h"
 
 #include <QDir>
@@ -27,23 +28,6 @@ using Simulation::Strategy;
 namespace {
 
 const std::vector<Strategy> both {Strategy::keep, Strategy::switchDoor};
-
-bool sameTallies(const std::vector<Simulation::Tally>& a, const std::vector<Simulation::Tally>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k].played != b[k].played || a[k].won != b[k].won
-            || a[k].course.size() != b[k].course.size())
-            return false;
-        for (std::size_t i = 0; i < a[k].course.size(); ++i) {
-            if (a[k].course[i].games != b[k].course[i].games
-                || a[k].course[i].won != b[k].course[i].won)
-                return false;
-        }
-    }
-    return true;
-}
 
 // A file under tests/sim/golden, compared byte for byte; what came instead is left beside the
 // build for a look (and for copying over the golden file when a change of output is meant).
@@ -206,6 +190,12 @@ private slots:
         QTest::newRow("7 doors, a coin, door 2") << QStringList {"--puertas", "7", "--partidas",
             "3000000", "--estrategia", "azar", "--eleccion", "2"}
                                                  << "azar";
+        // The variant hosts deal from their own rules types, the player from the same stream.
+        QTest::newRow("3 and 10 doors, the host who does not know") << QStringList {"--puertas",
+            "3,10", "--partidas", "3000000", "--presentador", "no-sabe"}
+                                                                    << "no-sabe";
+        QTest::newRow("5 and 10 doors, the host opens 2") << QStringList {"--puertas", "5,10",
+            "--partidas", "3000000", "--abre", "2"} << "abre-2";
     }
 
     void goldenOutputForFixedSeeds()

@@ -3,25 +3,14 @@
 #include "sim/Simulation.h"
 #include "sim/VectorPlay.h"
 
+#include "SameTallies.h"
+
 #include <QTest>
 
 using Simulation::LaneSet;
 using Simulation::Strategy;
 
 namespace {
-
-bool sameTallies(const std::vector<Simulation::Tally>& a, const std::vector<Simulation::Tally>& b)
-{
-    const auto same = [](const Simulation::Tally& x, const Simulation::Tally& y) {
-        return x.strategy == y.strategy && x.played == y.played && x.won == y.won
-            && x.spoiled == y.spoiled
-            && std::equal(x.course.begin(), x.course.end(), y.course.begin(), y.course.end(),
-                [](const Simulation::Point& p, const Simulation::Point& q) {
-                    return p.games == q.games && p.won == q.won;
-                });
-    };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
-}
 
 // "k", "s", "r": keep, switch, a coin; one letter per strategy, in order.
 std::vector<Strategy> strategiesOf(const QString& letters)

@@ -3,6 +3,7 @@
 #include "sim/Report.h"
 #include "sim/Simulation.h"
 
+#include "SameTallies.h"
 #include "SimulatorRun.h"
 
 #include <QDir>
@@ -30,23 +31,6 @@ Simulation::Request request(std::int32_t doors, std::int64_t games, const Host& 
 QStringList lineOf(const QString& text, qsizetype index)
 {
     return text.split(u'\n').value(index).split(u' ', Qt::SkipEmptyParts);
-}
-
-bool sameTallies(const std::vector<Simulation::Tally>& a, const std::vector<Simulation::Tally>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k].played != b[k].played || a[k].won != b[k].won || a[k].spoiled != b[k].spoiled
-            || a[k].course.size() != b[k].course.size())
-            return false;
-        for (std::size_t i = 0; i < a[k].course.size(); ++i) {
-            if (a[k].course[i].games != b[k].course[i].games
-                || a[k].course[i].won != b[k].course[i].won)
-                return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
