@@ -6,6 +6,7 @@
 #include "frame/X11Hints.h"
 #include "startup/Application.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -26,6 +27,12 @@ QString ErrorBox::textFor(const QString& message)
     return message;
 }
 
+QString ErrorBox::spokenFor(const QString& text)
+{
+    QString spoken = text;
+    return spoken.replace(QStringLiteral("''"), QStringLiteral("'' (empty)"));
+}
+
 void ErrorBox::show(QWidget* owner, const QString& message)
 {
     const QString text = textFor(message);
@@ -36,6 +43,8 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     QWidget* window = owner ? owner->window() : nullptr;
     QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
     QMessageBox box(QMessageBox::Critical, TApplication::title(), text, QMessageBox::Ok, window);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setAccessibleName(spokenFor(text));
     X11Hints::leaveOffTheTaskbar(box);
     X11Hints::offerOnlyMoveAndClose(box);
     if (TitleBar::needed())

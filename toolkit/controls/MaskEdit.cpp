@@ -53,8 +53,9 @@ QString TMaskEdit::text() const
 void TMaskEdit::setText(const QString& text)
 {
     const QString before = displayText();
+    const bool selectedBefore = cells_.allSelected();
     cells_.setText(text.toStdU32String());
-    changed(before);
+    changed(before, selectedBefore);
 }
 
 QString TMaskEdit::displayText() const
@@ -62,15 +63,32 @@ QString TMaskEdit::displayText() const
     return QString::fromStdString(cells_.displayText());
 }
 
+// Blind players ask for a word for a blank, not "_" read as "subrayado".
+QString TMaskEdit::spokenText() const
+{
+    QStringList cells;
+    for (const QChar cell : displayText()) {
+        if (cell == u'_')
+            cells << QStringLiteral("vacío");
+        else if (cells.isEmpty() || cells.back() == u"vacío")
+            cells << QString(cell);
+        else
+            cells.back() += cell;
+    }
+    return cells.join(u' ');
+}
+
 QSize TMaskEdit::sizeHint() const
 {
     return TForm::pixelScaleOf(*this).scaled(QSize(24, 21));
 }
 
-// Screen readers hear the cells that changed, as the text they read (blanks as "_"), and
-// where the caret stands after every key. A field without the focus tells nothing: Orca takes
-// a text or caret event from it for the focus, and "where am I" then reads the field.
-void TMaskEdit::changed(const QString& before)
+// Screen readers hear the cells that changed, as the text they read (blanks as "_"), a
+// selection that went, and where the caret stands after every key, in the order a stock line
+// edit tells them: Orca 48 says "Text unselected." on a caret move that finds a selection gone
+// unannounced. A field without the focus tells nothing: Orca takes a text or caret event from
+// it for the focus, and "where am I" then reads the field.
+void TMaskEdit::changed(const QString& before, bool selectedBefore)
 {
     update();
     if (!hasFocus())
@@ -86,6 +104,12 @@ void TMaskEdit::changed(const QString& before)
         QAccessibleTextUpdateEvent event(this, static_cast<int>(first),
             before.mid(first, last - first), after.mid(first, last - first));
         QAccessible::updateAccessibility(&event);
+    }
+    if (selectedBefore != cells_.allSelected()) {
+        const int start = cells_.allSelected() ? 0 : cells_.caret();
+        const int end = cells_.allSelected() ? MaskCells::size : cells_.caret();
+        QAccessibleTextSelectionEvent selection(this, start, end);
+        QAccessible::updateAccessibility(&selection);
     }
     QAccessibleTextCursorEvent caret(this, cells_.caret());
     QAccessible::updateAccessibility(&caret);
@@ -146,6 +170,7 @@ void TMaskEdit::paintEvent(QPaintEvent*)
 void TMaskEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString before = displayText();
+    const bool selectedBefore = cells_.allSelected();
     if (event->matches(QKeySequence::Paste)) {
         // At most three characters can land, and three take at most six UTF-16 units: a huge
         // clipboard is not converted in full.
@@ -159,7 +184,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         if (!event->isAccepted())
             return;
     }
-    changed(before);
+    changed(before, selectedBefore);
 }
 
 void TMaskEdit::handleKey(QKeyEvent* event)
@@ -170,7 +195,7 @@ void TMaskEdit::handleKey(QKeyEvent* event)
             event->ignore();
         } else if (auto* form = qobject_cast<TForm*>(window())) {
             // Orca says only the key's name: the restored text is told apart.
-            form->remark(QStringLiteral("Restaurado: %1").arg(displayText()));
+            form->remark(QStringLiteral("Restaurado: %1").arg(spokenText()));
         }
         return;
     case Qt::Key_Backspace:
@@ -215,8 +240,9 @@ void TMaskEdit::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         const QString before = displayText();
+        const bool selectedBefore = cells_.allSelected();
         cells_.placeCaret(caretPositionAt(event->position().toPoint().x()));
-        changed(before);
+        changed(before, selectedBefore);
     }
 }
 

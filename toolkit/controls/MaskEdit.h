@@ -23,6 +23,8 @@ public:
     void setText(const QString& text);
     // Three characters, blanks shown as "_".
     QString displayText() const;
+    // As a sentence for the screen reader tells it: each blank a word, "20 vacío".
+    QString spokenText() const;
     const MaskCells& cells() const { return cells_; }
 
     QSize sizeHint() const override;
@@ -45,7 +47,7 @@ private:
 
     void handleKey(QKeyEvent* event);
     int caretPositionAt(int x) const;
-    void changed(const QString& before);
+    void changed(const QString& before, bool selectedBefore);
 
     MaskCells cells_;
     bool keptWhileInactive_ = false;
