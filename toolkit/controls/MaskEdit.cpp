@@ -53,9 +53,8 @@ QString TMaskEdit::text() const
 void TMaskEdit::setText(const QString& text)
 {
     const QString before = displayText();
-    const bool selectedBefore = cells_.allSelected();
     cells_.setText(text.toStdU32String());
-    changed(before, selectedBefore);
+    changed(before);
 }
 
 QString TMaskEdit::displayText() const
@@ -83,12 +82,10 @@ QSize TMaskEdit::sizeHint() const
     return TForm::pixelScaleOf(*this).scaled(QSize(24, 21));
 }
 
-// Screen readers hear the cells that changed, as the text they read (blanks as "_"), a
-// selection that went, and where the caret stands after every key, in the order a stock line
-// edit tells them: Orca 48 says "Text unselected." on a caret move that finds a selection gone
-// unannounced. A field without the focus tells nothing: Orca takes a text or caret event from
-// it for the focus, and "where am I" then reads the field.
-void TMaskEdit::changed(const QString& before, bool selectedBefore)
+// Screen readers hear the cells that changed, as the text they read (blanks as "_"), and
+// where the caret stands after every key. A field without the focus tells nothing: Orca takes
+// a text or caret event from it for the focus, and "where am I" then reads the field.
+void TMaskEdit::changed(const QString& before)
 {
     update();
     if (!hasFocus())
@@ -104,12 +101,6 @@ void TMaskEdit::changed(const QString& before, bool selectedBefore)
         QAccessibleTextUpdateEvent event(this, static_cast<int>(first),
             before.mid(first, last - first), after.mid(first, last - first));
         QAccessible::updateAccessibility(&event);
-    }
-    if (selectedBefore != cells_.allSelected()) {
-        const int start = cells_.allSelected() ? 0 : cells_.caret();
-        const int end = cells_.allSelected() ? MaskCells::size : cells_.caret();
-        QAccessibleTextSelectionEvent selection(this, start, end);
-        QAccessible::updateAccessibility(&selection);
     }
     QAccessibleTextCursorEvent caret(this, cells_.caret());
     QAccessible::updateAccessibility(&caret);
@@ -170,7 +161,6 @@ void TMaskEdit::paintEvent(QPaintEvent*)
 void TMaskEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString before = displayText();
-    const bool selectedBefore = cells_.allSelected();
     if (event->matches(QKeySequence::Paste)) {
         // At most three characters can land, and three take at most six UTF-16 units: a huge
         // clipboard is not converted in full.
@@ -184,7 +174,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         if (!event->isAccepted())
             return;
     }
-    changed(before, selectedBefore);
+    changed(before);
 }
 
 void TMaskEdit::handleKey(QKeyEvent* event)
@@ -240,9 +230,8 @@ void TMaskEdit::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         const QString before = displayText();
-        const bool selectedBefore = cells_.allSelected();
         cells_.placeCaret(caretPositionAt(event->position().toPoint().x()));
-        changed(before, selectedBefore);
+        changed(before);
     }
 }
 

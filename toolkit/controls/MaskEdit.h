@@ -47,7 +47,7 @@ private:
 
     void handleKey(QKeyEvent* event);
     int caretPositionAt(int x) const;
-    void changed(const QString& before, bool selectedBefore);
+    void changed(const QString& before);
 
     MaskCells cells_;
     bool keptWhileInactive_ = false;
