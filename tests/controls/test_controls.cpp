@@ -417,6 +417,23 @@ private slots:
         QCOMPARE(ErrorBox::textFor(message), shown);
     }
 
+    void errorBoxSpokenText_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("empty quote named") << "'' is not a valid integer value."
+                                           << "'' (empty) is not a valid integer value.";
+        QTest::newRow("quoted text as shown") << "'2 3' is not a valid integer value."
+                                              << "'2 3' is not a valid integer value.";
+    }
+
+    void errorBoxSpokenText()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, spoken);
+        QCOMPARE(ErrorBox::spokenFor(shown), spoken);
+    }
+
     void conversion_data()
     {
         QTest::addColumn<QString>("text");
@@ -679,7 +696,8 @@ private slots:
         QCOMPARE(field->text(start, end), text);
     }
 
-    // One run over the whole text at every offset: an empty run loses the last digit in Orca.
+    // One run over the whole text at every offset, in Spanish: an empty run loses the last
+    // digit in Orca.
     void fieldAttributesCoverTheText()
     {
         QAccessibleTextInterface* field
@@ -687,7 +705,7 @@ private slots:
         for (int offset : {-1, 0, 1, 2, 3, 4}) {
             int start = -5;
             int end = -5;
-            QCOMPARE(field->attributes(offset, &start, &end), QString());
+            QCOMPARE(field->attributes(offset, &start, &end), "language:es");
             QCOMPARE(std::pair(start, end), std::pair(0, 3));
         }
     }

@@ -285,7 +285,8 @@ def error_box():
           and box_y + box_h <= main_y + main_h, "the box opens over the main window")
     message = wait_for(lambda: [n.name for n in game.accessibles()
                                 if "valid integer" in (n.name or "")])
-    check(message == ["'' is not a valid integer value."], f"its message ({message})")
+    # As screen readers are given it: the empty quote named by a word.
+    check(message == ["'' (empty) is not a valid integer value."], f"its message ({message})")
     game.screenshot("error-box.png")
     game.keys("Return")
     check(wait_for(lambda: game.find_window("^Trivanel$") is None), "OK closes the box")

@@ -65,8 +65,12 @@ class Speech:
             conf.write('AudioOutputMethod "alsa"\nAudioALSADevice "null"\n'
                        'AddModule "textlog" "sd_generic" "textlog.conf"\n'
                        'DefaultModule textlog\n')
+        # The language each utterance's voice was asked for, one line each (the module puts
+        # the text only where $DATA first stands).
+        self.languages = os.path.join(work, "languages.txt")
         with open(os.path.join(config, "modules", "textlog.conf"), "w") as conf:
-            conf.write(f'GenericExecuteSynth "printf \'%s\\\\n\' \\\'$DATA\\\' >> {self.file}"\n'
+            conf.write(f'GenericExecuteSynth "printf \'%s\\\\n\' \\\'$DATA\\\' >> {self.file}; '
+                       f'printf \'%s\\\\n\' \\\'$LANGUAGE\\\' >> {self.languages}"\n'
                        'GenericLanguage "en" "en" "utf-8"\nGenericLanguage "es" "es" "utf-8"\n'
                        'AddVoice "en" "MALE1" "en"\nAddVoice "es" "MALE1" "es"\n')
         socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speechd.sock")
@@ -205,8 +209,9 @@ try:
     keys("1", "0", "0")
     echoed = speech.heard("1 0 0")
     if not echoed and ORCA_MAJOR >= 48:
-        # Orca 48 says "Text unselected." where the first digit replaces the field's selection,
-        # and one digit's echo is lost; the field's value is checked whole just below.
+        # Orca 48 says "Text unselected." where the first digit replaces the field's selection
+        # (as for a stock line edit, also when the field tells the selection gone), and a
+        # digit's echo is lost; the field's value is checked whole just below.
         print(f"known Orca {ORCA_MAJOR} loses a digit's echo after the selection is replaced "
               f"({speech.since_mark()!r})")
     else:
@@ -259,6 +264,21 @@ try:
 
     presses = {"tried": 0, "reached": 0}
 
+    def flat_review(*texts):
+        """Flat review, walked from the top line to the bottom one, reads every text."""
+        keys("KP_Subtract", *["KP_Home"] * 8)
+        check(speech.quiet(), "Orca has reached the top line in flat review")
+        # One line at a time: a key pressed while Orca speaks cuts the line before it short.
+        speech.set_mark()
+        for _ in range(10):
+            keys("KP_Page_Up")
+            speech.quiet()
+        walked = speech.since_mark()
+        keys("KP_Subtract")
+        check(speech.heard("Leaving flat review."), "flat review left")
+        for text in texts:
+            check(text in walked, f"flat review reads {text!r} ({walked!r})")
+
     def where_am_i_under_load(step):
         """KP_Enter pressed many times beside a loaded machine changes nothing, and reads the
         present step."""
@@ -301,7 +321,23 @@ try:
     check(phase()[0] == "choosing", "the refused door changed nothing")
     speech.set_mark()
     keys("Escape")
-    heard("Restaurado: 1__", "Escape's restore in the door field is heard")
+    heard("Restaurado: 1 vacío vacío", "Escape's restore in the door field is heard")
+    # A blank door: the error box is read, its empty quote by a word, and closed with Enter.
+    keys("Tab", "shift+Tab", "Delete")
+    speech.set_mark()
+    keys("Return")
+    message = "'' (empty) is not a valid integer value."
+    if not speech.heard(message) and ORCA_MAJOR >= 48:
+        # Orca 48 starts the box's message and cuts it short for the focus on its button.
+        print(f"known Orca {ORCA_MAJOR} cuts the error box's message for its button "
+              f"({speech.since_mark()!r})")
+    else:
+        heard(message, "the error box's message")
+    check(speech.quiet(), "Orca has read the error box")
+    speech.set_mark()
+    keys("Return")
+    check(speech.quiet(), "Orca has told the box closed")
+    print(f"note  after the error box closed Orca {ORCA_MAJOR} said {speech.since_mark()!r}")
     keys("1", "5", "0")
     speech.set_mark()
     keys("KP_Enter")
@@ -313,6 +349,8 @@ try:
     heard(f"Tu puerta es la 150. El presentador deja cerrada la puerta {host}.",
           "the player's door and the host's are heard")
     where_am_i_under_load(f"El presentador deja cerrada la puerta {host}.")
+    flat_review(host, "Me quedo con mi elección", "Cojo la puerta del presentador",
+                "¿Has acertado?")
     check(focus(HAENCERTAT), "Tab reaches the settle button")
     keys("Tab", "Down")
     check(wait_for(lambda: child(PRESENTADOR).getState().contains(pyatspi.STATE_FOCUSED), 10),
@@ -328,6 +366,7 @@ try:
     heard(f"{outcome} Tu puerta era la {host}. Total aciertos {won}. Total partidas 1. {rate}",
           "outcome, the player's door, tallies and rate")
     where_am_i_under_load(f"{outcome} Tu puerta era la {host}.")
+    flat_review(outcome, "Otra partida", f"Total aciertos {won}", "Total partidas 1")
     speech.set_mark()
     keys("Return")
     heard(f"Otra partida iniciada. Elige puerta, de 1 a 200. Queda escrita la {host}.",
@@ -362,6 +401,10 @@ try:
 
     with open(os.path.join(ARTIFACTS, "speech.txt"), "w") as copy:
         copy.write("\n".join(speech.lines()) + "\n")
+    with open(speech.languages) as told:
+        languages = told.read().split()
+    print(f"note  the voice's language asked of speech-dispatcher, per utterance: "
+          f"{ {language: languages.count(language) for language in set(languages)} }")
     game.terminate()
     # Qt says so when the screen reader is slow to answer for a key it was shown first, or
     # answers after Qt has given up on that key and delivered it.

@@ -276,7 +276,7 @@ def closing_while_the_error_box_is_open(desktop):
     # its click has been handled.
     game.control(Game.INICIAR).queryAction().doAction(0)
     check(wait_for(lambda: "pressed" not in game.states("iniciar")), "the press is handled")
-    check(game.messages() == ["'' is not a valid integer value."],
+    check(game.messages() == ["'' (empty) is not a valid integer value."],
           f"and opens no second box ({game.messages()})")
     # Weston may have put the box over the window's close box: the box moves aside first, by
     # its own caption.

@@ -373,7 +373,7 @@ private slots:
         // The player corrects the field, hears the text restored, and Enter carries on.
         key(Qt::Key_Escape);
         QCOMPARE(form->announcer()->said(),
-            QStringLiteral("Restaurado: %1").arg(inSetup ? "20_" : "1__"));
+            QStringLiteral("Restaurado: %1").arg(inSetup ? "20 vacío" : "1 vacío vacío"));
         key(Qt::Key_Return);
         verifyPhase(inSetup ? Phase::choosing : Phase::deciding);
     }

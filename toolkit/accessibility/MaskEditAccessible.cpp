@@ -91,13 +91,13 @@ public:
         return field()->positionAt(field()->mapFromGlobal(point));
     }
     void scrollToSubstring(int, int) override { }
-    // One run without attributes over the whole text: an empty run makes Orca drop the last
-    // character when it joins the runs.
+    // One run over the whole text, in the program's language for a screen reader that picks
+    // its voice by it: an empty run makes Orca drop the last character when it joins the runs.
     QString attributes(int, int* start, int* end) const override
     {
         *start = 0;
         *end = MaskCells::size;
-        return {};
+        return QStringLiteral("language:es");
     }
 
     // Qt's own versions never return at the end of the text for words and sentences. A

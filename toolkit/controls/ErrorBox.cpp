@@ -7,6 +7,7 @@
 #include "frame/X11Hints.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -27,6 +28,12 @@ QString ErrorBox::textFor(const QString& message)
     return message;
 }
 
+QString ErrorBox::spokenFor(const QString& text)
+{
+    QString spoken = text;
+    return spoken.replace(QStringLiteral("''"), QStringLiteral("'' (empty)"));
+}
+
 void ErrorBox::show(QWidget* owner, const QString& message)
 {
     const QString text = textFor(message);
@@ -37,6 +44,8 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     QWidget* window = owner ? owner->window() : nullptr;
     QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
     QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok, window);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setAccessibleName(spokenFor(text));
     X11Hints::leaveOffTheTaskbar(box);
     X11Hints::offerOnlyMoveAndClose(box);
     if (TitleBar::needed())

@@ -13,6 +13,10 @@ namespace ErrorBox {
 // character that sorts at or before ".".
 QString textFor(const QString& message);
 
+// The shown text as a screen reader is given it: an empty quote, silent when read out, is
+// named by a word.
+QString spokenFor(const QString& text);
+
 // Modal over `owner`'s window; the focus returns where it was once the box is closed.
 void show(QWidget* owner, const QString& message);
 

@@ -59,6 +59,21 @@ QString TMaskEdit::displayText() const
     return QString::fromStdString(cells_.displayText());
 }
 
+// Blind players ask for a word for a blank, not "_" read as "subrayado".
+QString TMaskEdit::spokenText() const
+{
+    QStringList cells;
+    for (const QChar cell : displayText()) {
+        if (cell == u'_')
+            cells << QStringLiteral("vacío");
+        else if (cells.isEmpty() || cells.back() == u"vacío")
+            cells << QString(cell);
+        else
+            cells.back() += cell;
+    }
+    return cells.join(u' ');
+}
+
 QSize TMaskEdit::sizeHint() const
 {
     return PixelScale::of(*this).scaled(QSize(24, 21));
@@ -166,7 +181,7 @@ void TMaskEdit::handleKey(QKeyEvent* event)
             event->ignore();
         } else if (auto* form = qobject_cast<TForm*>(window())) {
             // Orca says only the key's name: the restored text is told apart.
-            form->remark(QStringLiteral("Restaurado: %1").arg(displayText()));
+            form->remark(QStringLiteral("Restaurado: %1").arg(spokenText()));
         }
         return;
     case Qt::Key_Backspace:

@@ -23,6 +23,8 @@ public:
     void setText(const QString& text);
     // Three characters, blanks shown as "_".
     QString displayText() const;
+    // As a sentence for the screen reader tells it: each blank a word, "20 vacío".
+    QString spokenText() const;
     const MaskCells& cells() const { return cells_; }
 
     QSize sizeHint() const override;
