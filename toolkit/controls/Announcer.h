@@ -21,6 +21,10 @@ public:
 
     static void installAccessibility();
 
+signals:
+    // Each sentence as it is handed to the screen reader, once per saying.
+    void saying(const QString& sentence);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
