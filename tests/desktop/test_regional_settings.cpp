@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -86,8 +87,9 @@ public:
         const QByteArray name = QFile::encodeName(path);
         std::memcpy(address.sun_path, name.constData(),
             std::min(sizeof address.sun_path - 1, static_cast<std::size_t>(name.size())));
-        ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
+        listening_
+            = ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+            && ::listen(listener_, 4) == 0;
         thread_ = std::thread([this, says] { serve(says); });
     }
 
@@ -103,6 +105,7 @@ public:
     StandInBus& operator=(const StandInBus&) = delete;
 
     QString path() const { return path_; }
+    bool listening() const { return listening_; }
 
     // Called on the window's thread, by a timer.
     void windowRan()
@@ -135,10 +138,10 @@ private:
         }
         QByteArray heard;
         const QByteArray awaited = says == helloReply ? "Hello" : "AUTH";
-        char buffer[512];
+        std::array<char, 512> buffer {};
         for (ssize_t got = 1; says != nothing && !heard.contains(awaited) && got > 0;) {
-            got = ::recv(client, buffer, sizeof buffer, 0);
-            heard.append(buffer, std::max<ssize_t>(got, 0));
+            got = ::recv(client, buffer.data(), buffer.size(), 0);
+            heard.append(buffer.data(), std::max<ssize_t>(got, 0));
         }
         if (says != nothing) {
             // The reply to Hello (serial 1): a method return whose body is the name ":1.1".
@@ -164,6 +167,7 @@ private:
 
     QString path_;
     int listener_ = -1;
+    bool listening_ = false;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -317,6 +321,7 @@ private slots:
         field.show();
         QVERIFY(QTest::qWaitForWindowActive(&field));
         StandInBus silent(folder.filePath(u"silent_bus_%1"_s.arg(static_cast<int>(says))), says);
+        QVERIFY(silent.listening());
         QTimer ticking;
         connect(&ticking, &QTimer::timeout, [&silent] { silent.windowRan(); });
         ticking.start(10);
