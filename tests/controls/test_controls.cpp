@@ -16,6 +16,8 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -131,6 +133,8 @@ private slots:
             << "field" << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << "";
         QTest::newRow("ctrl+enter does nothing")
             << "field" << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << "";
+        QTest::newRow("alt+enter does nothing")
+            << "field" << Qt::Key_Return << Qt::KeyboardModifiers(Qt::AltModifier) << "";
     }
 
     void enterReachesTheRightButton()
@@ -234,6 +238,35 @@ private slots:
         QCOMPARE(choice->isChecked(), toggles);
         QCOMPARE(accessible->state().checked, toggles);
         QCOMPARE(ui->keep->isChecked(), !(radio && toggles));
+    }
+
+    // A caption's "&" marks its key and is not read; "&&" shows one "&", and is read as one.
+    void accessibleNameOfACaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("marked key") << "&Ver"
+                                    << "Ver"
+                                    << "Alt+V";
+        QTest::newRow("doubled ampersand") << "Coche && cabra"
+                                           << "Coche & cabra"
+                                           << "";
+        QTest::newRow("doubled, then a key") << "&&&Ver"
+                                             << "&Ver"
+                                             << "Alt+V";
+    }
+
+    void accessibleNameOfACaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        auto* box = new TCheckBox(&ui->form);
+        box->setText(caption);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->text(QAccessible::Accelerator), key);
     }
 
     void tabReachesOnlyTheCheckedRadio()
@@ -830,6 +863,23 @@ private slots:
         ui->beta->setEnabled(false);
         beta = ui->beta->grab().toImage();
         QCOMPARE(QColor(beta.pixel(0, 0)), QColor(Qt::black));
+    }
+
+    // A push button focused in another window, as the error box's OK, does not take the
+    // outline from this window's default button.
+    void outlineStaysWhileAnotherWindowsButtonIsFocused()
+    {
+        ui->beta->markDefault();
+        ui->field->setFocus();
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Trivanel?"), QStringLiteral("No"),
+            QMessageBox::Ok, &ui->form);
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.button(QMessageBox::Ok)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box.button(QMessageBox::Ok));
+        QVERIFY(ui->beta->drawsOutline());
+        QCOMPARE(QColor(ui->beta->grab().toImage().pixel(0, 0)), QColor(Qt::black));
     }
 
     void focusRectangleIsFourPixelsInside()

@@ -9,17 +9,24 @@
 #include <QLocalSocket>
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -35,6 +42,138 @@ protected:
             ++changes;
         QWidget::changeEvent(event);
     }
+};
+
+QDBusMessage localeAnnounced(const QString& lang)
+{
+    QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/locale1"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    changed << QStringLiteral("org.freedesktop.locale1")
+            << QVariantMap {{QStringLiteral("Locale"),
+                   QStringList {QStringLiteral("LANG=") + lang}}}
+            << QStringList();
+    return changed;
+}
+
+// Announces a locale on the bus, again and again until it goes out of scope: what is sent
+// before the watcher has subscribed is not heard.
+class Announcing {
+public:
+    Announcing(QDBusConnection& localed, const QString& lang)
+    {
+        QObject::connect(&repeat_, &QTimer::timeout,
+            [&localed, message = localeAnnounced(lang)] { localed.send(message); });
+        repeat_.start(100);
+    }
+
+private:
+    QTimer repeat_;
+};
+
+// A bus on a thread of its own that takes one connection, says what it is told to, and then
+// waits, with a generous bound, for a sign that the window's thread ran while the connection
+// was open and unanswered: a watcher that waited on the bus there would keep it from running.
+class StandInBus {
+public:
+    enum Says { nothing, greeting, helloReply };
+    static constexpr std::chrono::seconds patience {10}; // for a timer of 10 ms
+
+    StandInBus(const QString& path, Says says)
+        : path_(path)
+    {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(),
+            std::min(sizeof address.sun_path - 1, static_cast<std::size_t>(name.size())));
+        listening_
+            = ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+            && ::listen(listener_, 4) == 0;
+        thread_ = std::thread([this, says] { serve(says); });
+    }
+
+    ~StandInBus()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+        QFile::remove(path_);
+    }
+
+    StandInBus(const StandInBus&) = delete;
+    StandInBus& operator=(const StandInBus&) = delete;
+
+    QString path() const { return path_; }
+    bool listening() const { return listening_; }
+
+    // Called on the window's thread, by a timer.
+    void windowRan()
+    {
+        const std::lock_guard lock(mutex_);
+        ++windowRuns_;
+        changed_.notify_all();
+    }
+
+    bool settled()
+    {
+        const std::lock_guard lock(mutex_);
+        return settled_;
+    }
+
+    bool windowRanMeanwhile()
+    {
+        const std::lock_guard lock(mutex_);
+        return ranMeanwhile_;
+    }
+
+private:
+    void serve(Says says)
+    {
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            const std::lock_guard lock(mutex_);
+            settled_ = true;
+            return;
+        }
+        QByteArray heard;
+        const QByteArray awaited = says == helloReply ? "Hello" : "AUTH";
+        std::array<char, 512> buffer {};
+        for (ssize_t got = 1; says != nothing && !heard.contains(awaited) && got > 0;) {
+            got = ::recv(client, buffer.data(), buffer.size(), 0);
+            heard.append(buffer.data(), std::max<ssize_t>(got, 0));
+        }
+        if (says != nothing) {
+            // The reply to Hello (serial 1): a method return whose body is the name ":1.1".
+            static const QByteArray hello("l\2\0\1\x09\0\0\0\x01\0\0\0\x0f\0\0\0"
+                                          "\x05\1u\0\x01\0\0\0\x08\1g\0\1s\0\0"
+                                          "\x04\0\0\0:1.1\0",
+                41);
+            const QByteArray said = "OK 0123456789abcdef0123456789abcdef\r\n"
+                + (says == helloReply ? hello : QByteArray());
+            ::send(client, said.constData(), static_cast<std::size_t>(said.size()), MSG_NOSIGNAL);
+        }
+        std::unique_lock lock(mutex_);
+        const int runsBefore = windowRuns_;
+        const bool ran
+            = changed_.wait_for(lock, patience, [&] { return windowRuns_ > runsBefore; });
+        pollfd hangUp {client, POLLRDHUP, 0};
+        const bool open = ::poll(&hangUp, 1, 0) == 0;
+        ranMeanwhile_ = ran && open;
+        settled_ = true;
+        lock.unlock();
+        ::close(client);
+    }
+
+    QString path_;
+    int listener_ = -1;
+    bool listening_ = false;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int windowRuns_ = 0;
+    bool settled_ = false;
+    bool ranMeanwhile_ = false;
 };
 
 } // namespace
@@ -56,18 +195,6 @@ class TestRegionalSettings : public QObject {
         return bus.waitForStarted() && bus.waitForReadyRead(5000);
     }
 
-    static QDBusMessage localeAnnounced(const QString& lang)
-    {
-        QDBusMessage changed = QDBusMessage::createSignal(
-            QStringLiteral("/org/freedesktop/locale1"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-        changed << QStringLiteral("org.freedesktop.locale1")
-                << QVariantMap {{QStringLiteral("Locale"),
-                       QStringList {QStringLiteral("LANG=") + lang}}}
-                << QStringList();
-        return changed;
-    }
-
 private slots:
     // A private bus stands in for the system bus, with this test playing systemd-localed.
     void initTestCase()
@@ -75,7 +202,8 @@ private slots:
         qunsetenv("LC_ALL");
         qunsetenv("LC_NUMERIC");
         busAddress = QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("system_bus"));
-        QVERIFY2(startBus(), "dbus-daemon is needed (Debian package dbus)");
+        if (!QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            QVERIFY(startBus());
     }
 
     // Each case starts from the neutral locale.
@@ -153,8 +281,7 @@ private slots:
 
     // A bus that hangs up at once is asked again after 1, 2 and 4 seconds, and again after
     // that. Only lower bounds are checked: a busy machine makes every gap longer, never
-    // shorter (Qt's coarse timers may fire 5 % early). Runs first, while the watcher's delay
-    // is still at its start.
+    // shorter (Qt's coarse timers may fire 5 % early).
     void refusingBusIsAskedAgainLaterAndLater()
     {
         QLocalServer refusing;
@@ -175,89 +302,41 @@ private slots:
         }
     }
 
-    // A socket that takes the connection and never says a word, or a bus that greets and then
-    // never answers Hello, must not stop the event loop.
+    // A socket that takes the connection and never says a word, a bus that greets and then
+    // never answers Hello, or one that answers Hello and then says nothing more, there or on
+    // any later connection: the window's thread keeps running while the watcher waits, and
+    // the field takes a key. Qt's own connection would wait on that thread for 25 s.
     void silentBusLeavesTheWindowAnswering_data()
     {
-        QTest::addColumn<bool>("greets");
-        QTest::newRow("never a word") << false;
-        QTest::newRow("a greeting, no answer to Hello") << true;
+        QTest::addColumn<StandInBus::Says>("says");
+        QTest::newRow("never a word") << StandInBus::nothing;
+        QTest::newRow("a greeting, no answer to Hello") << StandInBus::greeting;
+        QTest::newRow("Hello answered, then nothing") << StandInBus::helloReply;
     }
 
     void silentBusLeavesTheWindowAnswering()
     {
-        QFETCH(bool, greets);
-        QLocalServer silent;
-        QVERIFY(silent.listen(folder.filePath(greets ? u"greeting_bus"_s : u"silent_bus"_s)));
-        bool greeted = false;
-        connect(&silent, &QLocalServer::newConnection, [&] {
-            QLocalSocket* client = silent.nextPendingConnection();
-            if (greets) {
-                connect(client, &QLocalSocket::readyRead, [&greeted, client] {
-                    if (client->readAll().contains("AUTH") && !greeted)
-                        greeted = client->write("OK 0123456789abcdef0123456789abcdef\r\n") > 0;
-                });
-            }
-        });
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + silent.fullServerName().toLocal8Bit());
-
+        QFETCH(StandInBus::Says, says);
         TMaskEdit field;
         field.show();
         QVERIFY(QTest::qWaitForWindowActive(&field));
-        QElapsedTimer watching;
-        watching.start();
+        StandInBus silent(folder.filePath(u"silent_bus_%1"_s.arg(static_cast<int>(says))), says);
+        QVERIFY(silent.listening());
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, [&silent] { silent.windowRan(); });
+        ticking.start(10);
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(silent.path()));
         RegionalSettings::watchForChanges();
-        QCOMPARE_LT(watching.elapsed(), 1000); // Qt's own connect would wait 25 s
-        QTRY_VERIFY(greeted || !greets);
-        watching.restart();
-        bool answered = false;
-        QTimer::singleShot(0, [&] { answered = true; });
-        QTRY_VERIFY(answered);
-        QCOMPARE_LT(watching.elapsed(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.settled(), 30000);
+        QVERIFY2(silent.windowRanMeanwhile(), "the window's thread stood still on the bus");
         QTest::keyClick(field.windowHandle(), Qt::Key_7);
         QCOMPARE(field.displayText(), "7__");
     }
 
-    // A bus that answers Hello on the first connection and says nothing more, there or on any
-    // later one (Qt's own connection, after a probe, would wait 25 s on it): the event loop
-    // keeps running all along.
-    void busAnsweringOnceLeavesTheWindowAnswering()
-    {
-        // The reply to Hello (serial 1): a method return whose body is the name ":1.1".
-        static const QByteArray helloReply("l\2\0\1\x09\0\0\0\x01\0\0\0\x0f\0\0\0"
-                                           "\x05\1u\0\x01\0\0\0\x08\1g\0\1s\0\0"
-                                           "\x04\0\0\0:1.1\0",
-            41);
-        QLocalServer once;
-        QVERIFY(once.listen(folder.filePath(u"answering_once"_s)));
-        int connections = 0;
-        bool answered = false;
-        connect(&once, &QLocalServer::newConnection, [&] {
-            QLocalSocket* client = once.nextPendingConnection();
-            if (++connections > 1)
-                return;
-            connect(client, &QLocalSocket::readyRead, [&answered, client] {
-                if (client->readAll().contains("Hello") && !answered)
-                    answered
-                        = client->write("OK 0123456789abcdef0123456789abcdef\r\n" + helloReply) > 0;
-            });
-        });
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + once.fullServerName().toLocal8Bit());
-        RegionalSettings::watchForChanges();
-        QTRY_VERIFY(answered);
-        QElapsedTimer watching;
-        watching.start();
-        qint64 longestGap = 0;
-        for (qint64 last = 0; watching.elapsed() < 3000;) {
-            QTest::qWait(50);
-            longestGap = std::max(longestGap, watching.elapsed() - last);
-            last = watching.elapsed();
-        }
-        QCOMPARE_LT(longestGap, 1000);
-    }
-
     void changeAnnouncedOnTheSystemBus()
     {
+        if (bus.state() != QProcess::Running)
+            QSKIP("dbus-daemon not found (Debian package dbus)");
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toLatin1());
         QDBusConnection localed
             = QDBusConnection::connectToBus(busAddress, QStringLiteral("stand-in localed"));
@@ -265,10 +344,11 @@ private slots:
         QVERIFY(localed.registerService(QStringLiteral("org.freedesktop.locale1")));
         RegionalSettings::watchForChanges();
 
-        // The watcher subscribes once its probe has been answered.
+        // The watcher subscribes once its probe has been answered; what is sent before that
+        // is not heard, so the change is announced until it is.
         LocaleListener listener;
-        QTRY_VERIFY((localed.send(localeAnnounced(QStringLiteral("es_ES.UTF-8"))),
-            QLocale().decimalPoint() == u','));
+        const Announcing announcing(localed, QStringLiteral("es_ES.UTF-8"));
+        QTRY_VERIFY(QLocale().decimalPoint() == u',');
         QCOMPARE(listener.changes, 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("stand-in localed"));
     }
@@ -276,6 +356,19 @@ private slots:
     // A bus that goes away and comes back is listened to again.
     void watcherReconnectsAfterTheBusIsLost()
     {
+        if (bus.state() != QProcess::Running)
+            QSKIP("dbus-daemon not found (Debian package dbus)");
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toLatin1());
+        {
+            QDBusConnection localed
+                = QDBusConnection::connectToBus(busAddress, QStringLiteral("first localed"));
+            QVERIFY(localed.registerService(QStringLiteral("org.freedesktop.locale1")));
+            RegionalSettings::watchForChanges();
+            const Announcing announcing(localed, QStringLiteral("es_ES.UTF-8"));
+            QTRY_VERIFY(QLocale().decimalPoint() == u',');
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("first localed"));
+        RegionalSettings::applyAnnouncedLocale({"LANG=C"});
         bus.kill();
         bus.waitForFinished();
         QFile::remove(folder.filePath(QStringLiteral("system_bus")));
@@ -284,9 +377,9 @@ private slots:
             = QDBusConnection::connectToBus(busAddress, QStringLiteral("second localed"));
         QVERIFY(localed.isConnected());
         QVERIFY(localed.registerService(QStringLiteral("org.freedesktop.locale1")));
-        QTRY_VERIFY_WITH_TIMEOUT((localed.send(localeAnnounced(QStringLiteral("de_DE.UTF-8"))),
-                                     QLocale().decimalPoint() == u','),
-            10000);
+        const Announcing announcing(localed, QStringLiteral("de_DE.UTF-8"));
+        QTRY_VERIFY_WITH_TIMEOUT(QLocale().decimalPoint() == u',', 10000);
+        QDBusConnection::disconnectFromBus(QStringLiteral("second localed"));
     }
 };
 

@@ -8,6 +8,7 @@ import os
 import re
 import subprocess
 import sys
+from xml.etree import ElementTree
 
 import pyatspi
 
@@ -15,20 +16,18 @@ from checks import check, finish, run, wait_for
 
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
 
-# The window's children as the accessibility bus lists them: in creation order, with the role
-# each must have. (Qt 6.4 does not pass object names on to the bus.) Roles are compared by
-# number: libatspi's names for them change between releases ("push button" in at-spi2-core
-# 2.46, "button" in 2.56).
-LABEL, BUTTON, RADIO, TEXT = (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON,
-                              pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TEXT)
-CONTROLS = [
-    ("Label1", LABEL), ("eligepuerta", LABEL), ("Label3", LABEL), ("Aciertos", LABEL),
-    ("Label4", LABEL), ("Partidas", LABEL), ("alternativa", LABEL), ("Resultat", LABEL),
-    ("percentatge", LABEL), ("dondeesta", LABEL), ("haencertat", BUTTON), ("Descarta", BUTTON),
-    ("elecciomeva", RADIO), ("elecciopresentador", RADIO), ("iniciar", BUTTON),
-    ("unaltrepartida", BUTTON), ("Portes", TEXT), ("Eleccio", TEXT),
-    ("verdondeesta", pyatspi.ROLE_CHECK_BOX),
-]
+# The window's children as the accessibility bus lists them: in creation order, which is the
+# order of the window's layout file, with the role each class must have. (Qt 6.4 does not pass
+# object names on to the bus.) Roles are compared by number: libatspi's names for them change
+# between releases ("push button" in at-spi2-core 2.46, "button" in 2.56).
+ROLES = {"TLabel": pyatspi.ROLE_LABEL, "TBitBtn": pyatspi.ROLE_PUSH_BUTTON,
+         "TRadioButton": pyatspi.ROLE_RADIO_BUTTON, "TMaskEdit": pyatspi.ROLE_TEXT,
+         "TCheckBox": pyatspi.ROLE_CHECK_BOX}
+TEXT = pyatspi.ROLE_TEXT
+LAYOUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../window/Unit1.ui")
+CONTROLS = [(widget.get("name"), ROLES[widget.get("class")])
+            for widget in ElementTree.parse(LAYOUT).getroot().iter("widget")
+            if widget.get("class") != "TForm"]
 
 
 
@@ -118,6 +117,8 @@ class Game:
 
     def text(self, object_name):
         node = self.control(object_name)
+        if node is None:
+            return None
         if node.getRole() == TEXT:
             text = node.queryText()
             return text.getText(0, text.characterCount)
@@ -185,9 +186,10 @@ def window_frame_and_a_game():
     holds_its_size(game, "icewm")
 
     controls = game.controls()
-    check(len(controls) == 19, "all 19 controls are on the bus, each with its role")
+    check(len(controls) == len(CONTROLS),
+          f"all {len(CONTROLS)} controls of the layout are on the bus, each with its role")
     nameless = [name for name, node in controls.items() if not node.name]
-    check(not nameless, f"every control has a name {nameless}")
+    check(controls and not nameless, f"every control has a name {nameless}")
     check(game.text("Portes") == "20_" and game.text("Eleccio") == "1__",
           "the number fields read their digits, blanks as drawn")
 

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -296,6 +297,38 @@ private slots:
         QCOMPARE(heard(), QStringLiteral("El coche está en la puerta %1.").arg(game.CarDoor()));
     }
 
+    // Each step and each remark is handed to the screen reader once.
+    void eachSentenceIsSaidOnce()
+    {
+        QSignalSpy said(form->announcer(), &Announcer::saying);
+        QStringList sentences;
+        control<QCheckBox>("verdondeesta")->setChecked(true);
+        key(Qt::Key_Return);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // The start button disabled, the focus falls to the window, whose description the
+        // screen reader then reads: the first step is not said besides.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+        QCOMPARE(window->text(QAccessible::Description), form->announcer()->step());
+#else
+        sentences << form->announcer()->step();
+#endif
+        for (int step = 1; step < 4; ++step) {
+            key(Qt::Key_Return);
+            sentences << form->announcer()->step();
+        }
+        control<QCheckBox>("verdondeesta")->setChecked(false);
+        control<QCheckBox>("verdondeesta")->setChecked(true);
+        sentences << form->announcer()->said();
+        control<TMaskEdit>("Eleccio")->setText(QStringLiteral("0"));
+        key(Qt::Key_Return);
+        sentences << form->announcer()->said();
+        QCOMPARE(sentences.last(), "Sin cambios: la puerta va de 1 a 20.");
+        QStringList handedOn;
+        for (const QList<QVariant>& sentence : std::as_const(said))
+            handedOn << sentence[0].toString();
+        QCOMPARE(handedOn, sentences);
+    }
+
     void aGamePlayedWithTheMouse()
     {
         click("iniciar");
@@ -390,31 +423,42 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), control("Portes"));
     }
 
-    // Called straight rather than through a button, each handler still shows its conversion
-    // error and returns: none leaves a handler to unwind through Qt's signal code.
+    // Every handler of the window, found as the layout file binds them (by name, through the
+    // meta-object), called straight with its field blank: each shows the conversion error and
+    // returns, none leaves a handler to unwind through Qt's signal code. A new handler fails
+    // here until it has a row.
     void aConversionErrorStaysInsideTheHandler_data()
     {
         QTest::addColumn<int>("enters"); // the Enters that lead to the handler's phase
-        QTest::addColumn<QString>("field");
-        QTest::newRow("iniciarClick") << 0 << "Portes";
-        QTest::newRow("DescartaClick") << 1 << "Eleccio";
-        QTest::newRow("haencertatClick") << 2 << "Eleccio";
+        QTest::addColumn<QString>("field"); // the field it reads; none for one that reads none
+        const std::map<QByteArray, std::pair<int, QString>> reached {
+            {"iniciarClick", {0, "Portes"}}, {"DescartaClick", {1, "Eleccio"}},
+            {"haencertatClick", {2, "Eleccio"}}, {"unaltrepartidaClick", {3, ""}}};
+        const QMetaObject& window = TForm1::staticMetaObject;
+        for (int i = window.methodOffset(); i < window.methodCount(); ++i) {
+            const QMetaMethod handler = window.method(i);
+            if (handler.methodType() != QMetaMethod::Slot)
+                continue;
+            const auto row = reached.find(handler.name());
+            QVERIFY2(row != reached.end(), "no row for the handler " + handler.name());
+            QTest::newRow(handler.name().constData()) << row->second.first << row->second.second;
+        }
     }
 
     void aConversionErrorStaysInsideTheHandler()
     {
         QFETCH(int, enters);
         QFETCH(QString, field);
-        using Handler = void (TForm1::*)();
-        const std::map<QString, Handler> handlers {{"iniciarClick", &TForm1::iniciarClick},
-            {"DescartaClick", &TForm1::DescartaClick},
-            {"haencertatClick", &TForm1::haencertatClick}};
         for (int i = 0; i < enters; ++i)
             key(Qt::Key_Return);
-        control<TMaskEdit>(field.toLatin1().constData())->setText(QStringLiteral("   "));
-        const Handler handler = handlers.at(QString::fromLatin1(QTest::currentDataTag()));
-        QVERIFY_THROWS_NO_EXCEPTION((form.get()->*handler)());
-        QCOMPARE(errors, QStringList {"'' is not a valid integer value."});
+        if (!field.isEmpty())
+            control<TMaskEdit>(field.toLatin1().constData())->setText(QStringLiteral("   "));
+        bool called = false;
+        QVERIFY_THROWS_NO_EXCEPTION(called
+            = QMetaObject::invokeMethod(form.get(), QTest::currentDataTag(), Qt::DirectConnection));
+        QVERIFY(called);
+        QCOMPARE(errors,
+            field.isEmpty() ? QStringList() : QStringList {"'' is not a valid integer value."});
     }
 
     void aRefusedDoorStillMarksTheSettleButton()

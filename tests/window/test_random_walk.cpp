@@ -10,11 +10,13 @@
 
 #include "PhaseTable.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QClipboard>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <random>
@@ -120,9 +122,11 @@ private slots:
                     last += QStringLiteral(" text %1,%2").arg(a).arg(b);
                 }
                 // Buttons pressed this way click a moment later; let those clicks land now and
-                // then.
-                if (++accessibleSteps % 700 == 0)
-                    QTest::qWait(120);
+                // then: a button is up again once its click has been made.
+                if (++accessibleSteps % 700 == 0) {
+                    const QList<QAbstractButton*> buttons = form.findChildren<QAbstractButton*>();
+                    QTRY_VERIFY(std::ranges::none_of(buttons, &QAbstractButton::isDown));
+                }
                 break;
             }
             default: {

@@ -44,6 +44,20 @@ void forEachStrike(QByteArray& font, const std::function<void(qsizetype)>& chang
     }
 }
 
+// The window as shown against a reference picture in tests/window/reference. What was shown
+// instead is left beside the build (form-96-<phase>.actual.png in the tests' folder), to look
+// at and, when the change is meant, to copy over the reference (CONTRIBUTING.md).
+QString differenceFromReference(const QImage& shown, const QString& name)
+{
+    const QString path = QStringLiteral(TRIVANEL_REFERENCE_DIR "/%1.png").arg(name);
+    const QImage reference(path);
+    if (!reference.isNull() && shown.convertToFormat(reference.format()) == reference)
+        return {};
+    const QString actual = QDir::current().filePath(name + QStringLiteral(".actual.png"));
+    shown.save(actual);
+    return QStringLiteral("%1 differs; what was shown is in %2").arg(path, actual);
+}
+
 } // namespace
 
 class TestScreenResolutions : public QObject {
@@ -66,13 +80,15 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         control<QCheckBox>(form, "verdondeesta")->setChecked(true);
+        QStringList differences;
         for (const char* phase : {"setup", "choosing", "deciding", "result"}) {
-            const QImage reference(
-                QStringLiteral(TRIVANEL_REFERENCE_DIR "/form-96-%1.png").arg(phase));
-            QVERIFY(!reference.isNull());
-            QCOMPARE(form.grab().toImage().convertToFormat(reference.format()), reference);
+            const QString difference = differenceFromReference(
+                form.grab().toImage(), QStringLiteral("form-96-") + QLatin1StringView(phase));
+            if (!difference.isEmpty())
+                differences << difference;
             QTest::keyClick(form.windowHandle(), Qt::Key_Return);
         }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
     }
 
     // On a screen whose resolution reads as 96 (out of range: the entries that run this with
@@ -98,8 +114,9 @@ private slots:
             QCOMPARE(mark.size(), QSize(side, side));
         }
         control<QCheckBox>(form, "verdondeesta")->setChecked(true);
-        const QImage reference(QStringLiteral(TRIVANEL_REFERENCE_DIR "/form-96-setup.png"));
-        QCOMPARE(form.grab().toImage().convertToFormat(reference.format()), reference);
+        const QString difference
+            = differenceFromReference(form.grab().toImage(), QStringLiteral("form-96-setup"));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void layoutFollowsTheScreen_data()
@@ -158,9 +175,6 @@ private slots:
         }
     }
 
-    // The radio buttons and the check box keep their designed rectangles, scaled like every
-    // other control; a click at their right end, past the caption, counts; and screen readers
-    // are told that rectangle.
     // Each form follows the scale it was given, not the last one chosen: a form at 144 dpi and
     // one left at the design's, side by side.
     void eachFormKeepsItsOwnScale()
@@ -178,6 +192,9 @@ private slots:
         QCOMPARE(control(design, "Portes")->sizeHint(), QSize(24, 21));
     }
 
+    // The radio buttons and the check box keep their designed rectangles, scaled like every
+    // other control; a click at their right end, past the caption, counts; and screen readers
+    // are told that rectangle.
     void choicesTakeTheirDesignedRectangles_data()
     {
         QTest::addColumn<int>("dpi");
@@ -218,7 +235,6 @@ private slots:
         }
     }
 
-    // No label runs into the control to its right, and the three widest digits fit the field.
     // A bitmap face whose metrics make no sense (a broken or hostile file) is passed over for
     // Tahoma, whose text height at 96 dpi is the designed 13 pixels: the window keeps its size.
     void absurdMetricsPassOverTheFace_data()
@@ -262,6 +278,7 @@ private slots:
         QCOMPARE(form.size(), QSize(335, 391));
     }
 
+    // No label runs into the control to its right, and the three widest digits fit the field.
     void nothingOverlapsOrClips_data()
     {
         QTest::addColumn<int>("dpi");

@@ -40,6 +40,7 @@ void Announcer::remark(const QString& remark)
 void Announcer::say(const QString& sentence)
 {
     said_ = sentence;
+    emit saying(sentence);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Orca 45.2 and later speak Qt's announcement as it is, and repeat an earlier text for a
     // notification object shown again; they do not read the window on its focus either.

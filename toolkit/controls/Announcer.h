@@ -19,6 +19,10 @@ public:
     QString step() const { return step_; }
     QString said() const { return said_; }
 
+signals:
+    // Each sentence as it is handed to the screen reader, once per saying.
+    void saying(const QString& sentence);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -118,14 +118,13 @@ void RegionalSettings::applyAnnouncedLocale(const QStringList& assignments)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
 }
 
-// One watcher per application object, which owns it.
+// One watcher per application object, which owns it; each call starts a new one, which asks
+// again after the first delay.
 void RegionalSettings::watchForChanges()
 {
     QCoreApplication* application = QCoreApplication::instance();
-    auto* watcher = application->findChild<LocaleWatcher*>(QString(), Qt::FindDirectChildrenOnly);
-    if (watcher == nullptr)
-        watcher = new LocaleWatcher(application);
-    watcher->start();
+    delete application->findChild<LocaleWatcher*>(QString(), Qt::FindDirectChildrenOnly);
+    (new LocaleWatcher(application))->start();
 }
 
 #include "RegionalSettings.moc"
