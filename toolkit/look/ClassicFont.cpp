@@ -168,11 +168,11 @@ bool plausible(int textHeight, int characterHeight)
 
 } // namespace
 
-ClassicFont classicFontFor(int dpi)
+ClassicFont classicFontFor(int dpi, bool strikes)
 {
     const int characterHeight
         = PixelScale::mulDiv(designCharacterHeight, dpi, PixelScale::designDpi);
-    if (auto strike = sansSerifStrike(characterHeight);
+    if (auto strike = strikes ? sansSerifStrike(characterHeight) : std::nullopt;
         strike && plausible(strike->textHeight, characterHeight))
         return *strike;
     if (auto scalable = tahoma(characterHeight);
