@@ -145,11 +145,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Refuser refuser(window);
         asTheWindowManager(window, QRect(0, 0, 600, 500));
-        // A few tries, then the window manager has its way and the window stays as it put it.
+        // Some tries, then the window manager has its way and the window stays as it put it:
+        // each try and its undoing are a few posted events, so the fight is over well within
+        // the turns of the event loop given here.
         QTRY_VERIFY(refuser.refused > 0 && window.size() == QSize(600, 500));
-        for (int round = 0; round < 5; ++round)
+        for (int round = 0; round < 100; ++round)
             QCoreApplication::processEvents();
         QCOMPARE(window.size(), QSize(600, 500));
+        QVERIFY2(refuser.refused <= 10, QByteArray::number(refuser.refused));
     }
 };
 

@@ -95,16 +95,18 @@ void FixedSize::followMove()
     });
 }
 
+// Three tries unanswered, or ten since the window last stayed as it is for a second: a window
+// manager that answers each try and undoes it at once is fought that long and no longer,
+// however fast the machine.
 bool FixedSize::mayRetry()
 {
-    constexpr int unansweredAtMost = 3, perSecondAtMost = 10;
-    if (!restoreSecond_.isValid() || restoreSecond_.elapsed() >= 1000) {
-        restoreSecond_.restart();
-        restoresThisSecond_ = 0;
-    }
-    if (unansweredRestores_ >= unansweredAtMost || restoresThisSecond_ >= perSecondAtMost)
+    constexpr int unansweredAtMost = 3, sinceCalmAtMost = 10;
+    if (!lastRestore_.isValid() || lastRestore_.elapsed() >= 1000)
+        restoresSinceCalm_ = 0;
+    if (unansweredRestores_ >= unansweredAtMost || restoresSinceCalm_ >= sinceCalmAtMost)
         return false;
     ++unansweredRestores_;
-    ++restoresThisSecond_;
+    ++restoresSinceCalm_;
+    lastRestore_.restart();
     return true;
 }

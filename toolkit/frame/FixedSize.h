@@ -11,8 +11,8 @@ class QWidget;
 // size hints, let a client request, a drag of the frame or a maximize change its size (weston's
 // X11 one without any maximized state to undo), and some leave it in a corner when it is back.
 // Either way size and place go back; a move that keeps the size (the player's drag) is the new
-// place. One that refuses three times running, or keeps changing it again at once, is left to
-// have its way instead of being fought.
+// place. One that refuses three times running, or keeps changing it again at once (ten times
+// without a calm second), is left to have its way instead of being fought.
 class FixedSize : public QObject {
 public:
     explicit FixedSize(QWidget& window);
@@ -31,6 +31,6 @@ private:
     QPoint place_;
     bool placeOwed_ = false;
     int unansweredRestores_ = 0;
-    QElapsedTimer restoreSecond_;
-    int restoresThisSecond_ = 0;
+    QElapsedTimer lastRestore_;
+    int restoresSinceCalm_ = 0;
 };
