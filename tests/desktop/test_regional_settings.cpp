@@ -241,7 +241,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, symbol);
-        QCOMPARE(RegionalSettings::decimalSymbolOf(name), symbol);
+        RegionalSettings::applyAnnouncedLocale({QStringLiteral("LC_NUMERIC=") + name});
+        QCOMPARE(QLocale().decimalPoint(), symbol);
     }
 
     void announcedLocaleReachesEveryWidget()

@@ -162,7 +162,7 @@ private slots:
     // stay out, and the system still gives the same sans serif.
     void holdsOnlyTheSansSerifsFamily()
     {
-        if (StartupFonts::wineFontFile(QStringLiteral("ms_sans_serif.ttf")).isEmpty())
+        if (StartupFonts::wineFontFile(QString::fromLatin1(StartupFonts::sansSerifFile)).isEmpty())
             QSKIP("fonts-wine is not installed");
         const Config system(FcInitLoadConfigAndFonts(), FcConfigDestroy);
         const auto [family, file] = sansSerifOf(system.get());
@@ -349,7 +349,8 @@ private slots:
         QTemporaryDir empty;
         qputenv("XDG_DATA_HOME", QFile::encodeName(empty.path()));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(empty.path()));
-        QCOMPARE(StartupFonts::wineFontFile(QStringLiteral("ms_sans_serif.ttf")), QString());
+        QCOMPARE(StartupFonts::wineFontFile(QString::fromLatin1(StartupFonts::sansSerifFile)),
+            QString());
         FcConfig* before = FcConfigGetCurrent();
         StartupFonts::usePrivateConfiguration();
         QCOMPARE(FcConfigGetCurrent(), before);

@@ -3,15 +3,8 @@
 # /dev/null on all three: no file or socket it opens takes their numbers.
 # Usage: test_closed_descriptors.sh GAME
 game=$1
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-folder=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$folder"' EXIT
-
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$folder/display" 2>/dev/null &
-pids+=($!)
-until [[ -s $folder/display ]]; do sleep 0.1; done
-export DISPLAY=:$(head -1 "$folder/display")
+source "${BASH_SOURCE[0]%/*}/x_display.sh"
+start_display
 
 "$game" <&- >&- 2>&- &
 game_pid=$!

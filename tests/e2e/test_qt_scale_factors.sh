@@ -3,16 +3,10 @@
 # with one line on stderr, and the window appears at its size; a plausible one is kept.
 # Usage: test_qt_scale_factors.sh GAME
 game=$1
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-folder=$(mktemp -d)
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+source "${BASH_SOURCE[0]%/*}/x_display.sh"
 failures=0
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$folder"' EXIT
-
-Xvfb -displayfd 1 -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$folder/display" 2>/dev/null &
-pids+=($!)
-until [[ -s $folder/display ]]; do sleep 0.1; done
-export DISPLAY=:$(head -1 "$folder/display")
+start_display -dpi 96
 
 # Each case: the variable as set, the client size expected, the lines expected on stderr.
 cases=(

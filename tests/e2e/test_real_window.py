@@ -12,6 +12,7 @@ from xml.etree import ElementTree
 
 import pyatspi
 
+from accessibles import application_of, descendants
 from checks import check, finish, run, wait_for
 
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
@@ -76,10 +77,7 @@ class Game:
         return found[0] if found else None
 
     def application(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.process.pid:
-                return app
-        return None
+        return application_of(self.process.pid)
 
     def accessibles(self):
         """Every accessible object of the program, windows and their controls."""
@@ -87,15 +85,7 @@ class Game:
         if app is None:
             return []
         app.clearCache()
-        found = []
-
-        def walk(node):
-            for child in node:
-                if child is not None:
-                    found.append(child)
-                    walk(child)
-        walk(app)
-        return found
+        return descendants(app)
 
     def controls(self):
         app = self.application()

@@ -16,6 +16,7 @@ import time
 
 import pyatspi
 
+from accessibles import application_of
 from checks import check, finish, run, wait_for
 
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
@@ -167,10 +168,10 @@ try:
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     processes.insert(0, game)
     def frame():
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == game.pid:
-                return next((w for w in app if w is not None and w.name == "Trivanel?"), None)
-        return None
+        app = application_of(game.pid)
+        if app is None:
+            return None
+        return next((w for w in app if w is not None and w.name == "Trivanel?"), None)
 
     def shown_on_screen():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Trivanel\\?$"],

@@ -13,9 +13,8 @@ if [[ ${2:-} != case ]]; then
     exit $((failures > 0))
 fi
 how=$3
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS
-folder=$(mktemp -d)
-pids=()
+unset AT_SPI_BUS_ADDRESS
+source "${BASH_SOURCE[0]%/*}/x_display.sh"
 stopped=()
 cleanup() {
     [[ ${#stopped[@]} -gt 0 ]] && kill -CONT "${stopped[@]}" 2>/dev/null
@@ -29,10 +28,7 @@ check() { # condition-status what
     if [[ $1 -eq 0 ]]; then echo "ok    $how: $2"; else echo "FAIL  $how: $2"; failures=$((failures + 1)); fi
 }
 
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$folder/display" 2>/dev/null &
-pids+=($!)
-until [[ -s $folder/display ]]; do sleep 0.1; done
-export DISPLAY=:$(head -1 "$folder/display")
+start_display
 icewm >/dev/null 2>&1 &
 pids+=($!)
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done

@@ -4,16 +4,9 @@
 # the bus is the user's $XDG_RUNTIME_DIR/bus, which libdbus falls back to without an address.
 # Usage: test_silent_session_bus.sh GAME
 game=$1
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-folder=$(mktemp -d)
+source "${BASH_SOURCE[0]%/*}/x_display.sh"
 failures=0
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$folder"' EXIT
-
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$folder/display" 2>/dev/null &
-pids+=($!)
-until [[ -s $folder/display ]]; do sleep 0.1; done
-export DISPLAY=:$(head -1 "$folder/display")
+start_display
 
 # mode "silent": never a word; "greeting": the authentication is accepted, Hello never answered.
 python3 - "$folder" <<'PY' &

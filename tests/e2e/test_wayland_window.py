@@ -13,6 +13,7 @@ import tempfile
 
 import pyatspi
 
+from accessibles import application_of, descendants
 from checks import check, finish, run, wait_for
 
 GAME, ARTIFACTS = sys.argv[1], sys.argv[2]
@@ -123,10 +124,7 @@ class Game:
         check(self.frame is not None, "the window is on weston's desktop")
 
     def application(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.process.pid:
-                return app
-        return None
+        return application_of(self.process.pid)
 
     def windows(self):
         app = self.application()
@@ -156,17 +154,8 @@ class Game:
         return any(w.name == "Trivanel" for w in self.windows())
 
     def messages(self):
-        found = []
-
-        def walk(node):
-            for child in node:
-                if child is not None:
-                    if "valid integer" in (child.name or ""):
-                        found.append(child.name)
-                    walk(child)
-        for window in self.windows():
-            walk(window)
-        return found
+        return [node.name for window in self.windows() for node in descendants(window)
+                if "valid integer" in (node.name or "")]
 
     def click(self, x, y):
         run("xdotool", "mousemove", str(x), str(y), "click", "1")

@@ -2,7 +2,9 @@
 // follows the font's text height; at 96 dpi every pixel stays as it was.
 #include "accessibility/Accessibility.h"
 #include "desktop/PixelScale.h"
+#include "desktop/StartupFonts.h"
 #include "look/ClassicLook.h"
+#include "look/SfntFile.h"
 #include "window/Unit1.h"
 
 #include <QAccessible>
@@ -17,32 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <utility>
 
 namespace {
-
-quint32 bigEndian(const QByteArray& data, qsizetype at, int bytes)
-{
-    quint32 value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = value << 8U | static_cast<quint8>(data[at + i]);
-    return value;
-}
-
-// Calls `change` with the place of each bitmap strike's 48-byte record in the font's EBLC table.
-void forEachStrike(QByteArray& font, const std::function<void(qsizetype)>& change)
-{
-    const quint32 tables = bigEndian(font, 4, 2);
-    for (quint32 t = 0; t < tables; ++t) {
-        const qsizetype entry = 12 + 16 * static_cast<qsizetype>(t);
-        if (font.mid(entry, 4) != "EBLC")
-            continue;
-        const qsizetype eblc = bigEndian(font, entry + 8, 4);
-        for (quint32 k = 0; k < bigEndian(font, eblc + 4, 4); ++k)
-            change(eblc + 8 + 48 * static_cast<qsizetype>(k));
-    }
-}
 
 // The window as shown against a reference picture in tests/window/reference. What was shown
 // instead is left beside the build (form-96-<phase>.actual.png in the tests' folder), to look
@@ -250,8 +229,8 @@ private slots:
     {
         QFETCH(int, ascender);
         QFETCH(int, descender);
-        const QString original = QStandardPaths::locate(
-            QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/ms_sans_serif.ttf"));
+        const QString sansSerif = QString::fromLatin1(StartupFonts::sansSerifFile);
+        const QString original = StartupFonts::wineFontFile(sansSerif);
         if (original.isEmpty()
             || QStandardPaths::locate(
                 QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/tahoma.ttf"))
@@ -260,13 +239,13 @@ private slots:
         QFile file(original);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray font = file.readAll();
-        forEachStrike(font, [&](qsizetype record) {
-            font[record + 16] = static_cast<char>(ascender);
-            font[record + 17] = static_cast<char>(descender);
-        });
+        for (const SfntFile::Strike& strike : SfntFile::strikesOf(font)) {
+            font[strike.record + 16] = static_cast<char>(ascender);
+            font[strike.record + 17] = static_cast<char>(descender);
+        }
         QTemporaryDir data;
         QVERIFY(QDir(data.path()).mkpath(QStringLiteral("wine/fonts")));
-        QFile broken(data.filePath(QStringLiteral("wine/fonts/ms_sans_serif.ttf")));
+        QFile broken(data.filePath(QStringLiteral("wine/fonts/") + sansSerif));
         QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write(font) == font.size());
         broken.close();
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));

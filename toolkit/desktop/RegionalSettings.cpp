@@ -97,12 +97,6 @@ private:
 
 } // namespace
 
-// Qt reads a name it does not know as the C locale, whose symbol is ".", as at start-up.
-QString RegionalSettings::decimalSymbolOf(const QString& localeName)
-{
-    return QLocale(localeName).decimalPoint();
-}
-
 void RegionalSettings::applyAnnouncedLocale(const QStringList& assignments)
 {
     if (!qEnvironmentVariableIsEmpty("LC_ALL") || !qEnvironmentVariableIsEmpty("LC_NUMERIC"))

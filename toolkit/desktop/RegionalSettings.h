@@ -8,16 +8,14 @@
 // QEvent::LocaleChange, with which Qt hands the new locale to every window and its controls.
 namespace RegionalSettings {
 
-// The symbol a locale name ("es_ES.UTF-8", "C") gives; "." when the name is not a locale.
-QString decimalSymbolOf(const QString& localeName);
-
 // Listens on the system bus for systemd-localed's change of the system locale. A missing bus
 // or service is not an error: the symbol then stays as it was read at start.
 void watchForChanges();
 
 // The locale of the numbers after the assignments ("LANG=...", "LC_NUMERIC=...") that localed
-// announces, applied when its decimal symbol differs; settings in the program's own
-// environment (LC_ALL, LC_NUMERIC) keep winning.
+// announces, applied when its decimal symbol differs; a name that is not a locale reads as C's
+// ".", as at start-up. Settings in the program's own environment (LC_ALL, LC_NUMERIC) keep
+// winning.
 void applyAnnouncedLocale(const QStringList& assignments);
 
 } // namespace RegionalSettings

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr auto bitmapFace = "ms_sans_serif.ttf";
-
 using Config = std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)>;
 
 // A family as fontconfig compares it, case and blanks aside (ASCII case: what family names
@@ -103,7 +101,7 @@ void StartupFonts::usePrivateConfiguration()
     if (qEnvironmentVariableIsSet("FONTCONFIG_FILE")
         || qEnvironmentVariableIsSet("FONTCONFIG_PATH"))
         return;
-    if (wineFontFile(QString::fromLatin1(bitmapFace)).isEmpty())
+    if (wineFontFile(QString::fromLatin1(sansSerifFile)).isEmpty())
         return;
     // Not FcInitLoadConfigAndFonts, which also parses every configuration the system offers
     // but does not use, for their descriptions.

@@ -5,6 +5,9 @@
 // Where the window's faces are, and a font configuration that holds just them.
 namespace StartupFonts {
 
+// Wine's "MS Sans Serif", the window's face.
+inline constexpr auto sansSerifFile = "ms_sans_serif.ttf";
+
 // A file of Wine's fonts (Debian's fonts-wine), looked up in the XDG data folders, where Wine
 // installs them on every distribution ("wine/fonts"); empty when it is not there.
 QString wineFontFile(const QString& fileName);

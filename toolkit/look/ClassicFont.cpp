@@ -2,6 +2,7 @@
 
 #include "desktop/PixelScale.h"
 #include "desktop/StartupFonts.h"
+#include "look/SfntFile.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -10,95 +11,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <vector>
 
 namespace {
 
-// Found where Wine installs them, through the XDG data folders rather than fontconfig: Debian's
-// fontconfig does not list Wine's folder, and rejects the bitmap-only face wherever it is.
-constexpr auto sansSerifFile = "ms_sans_serif.ttf";
+// Found where Wine installs its fonts, through the XDG data folders rather than fontconfig:
+// Debian's fontconfig does not list Wine's folder, and rejects the bitmap-only face wherever it is.
 constexpr auto tahomaFile = "tahoma.ttf";
 constexpr int designCharacterHeight = 11;
 
-// --- the few parts of an sfnt file read here (all numbers big-endian) ------------------------
-
-quint32 readUnsigned(const QByteArray& data, qsizetype at, int bytes)
-{
-    quint32 value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = value << 8U | static_cast<quint8>(data[at + i]);
-    return value;
-}
-
-void writeUnsigned(QByteArray& data, qsizetype at, int bytes, quint32 value)
-{
-    for (int i = bytes - 1; i >= 0; --i, value >>= 8U)
-        data[at + i] = static_cast<char>(value & 0xFFU);
-}
-
-struct Table {
-    qsizetype offset;
-    qsizetype length;
-};
-
-std::optional<Table> tableOf(const QByteArray& font, const char* tag)
-{
-    if (font.size() < 12)
-        return {};
-    const auto count = static_cast<int>(readUnsigned(font, 4, 2));
-    for (int i = 0; i < count; ++i) {
-        const qsizetype entry = 12 + 16 * qsizetype {i};
-        if (entry + 16 > font.size())
-            return {};
-        if (font.mid(entry, 4) != tag)
-            continue;
-        const Table table {readUnsigned(font, entry + 8, 4), readUnsigned(font, entry + 12, 4)};
-        if (table.offset + table.length > font.size())
-            return {};
-        return table;
-    }
-    return {};
-}
-
-// One bitmap strike, from its 48-byte record in the EBLC table.
-struct Strike {
-    qsizetype record;
-    int ascent;
-    int descent; // below the baseline, as a positive number
-    int pixelsPerEm;
-};
-
-constexpr qsizetype strikeRecordSize = 48;
-
-std::vector<Strike> strikesOf(const QByteArray& font)
-{
-    std::vector<Strike> strikes;
-    const auto eblc = tableOf(font, "EBLC");
-    if (!eblc || eblc->length < 8)
-        return strikes;
-    const quint32 count = readUnsigned(font, eblc->offset + 4, 4);
-    for (quint32 k = 0; k < count; ++k) {
-        const qsizetype record = eblc->offset + 8 + strikeRecordSize * k;
-        if (record + strikeRecordSize > eblc->offset + eblc->length)
-            break;
-        strikes.push_back({record, static_cast<qint8>(font[record + 16]),
-            -static_cast<qint8>(font[record + 17]), static_cast<quint8>(font[record + 45])});
-    }
-    return strikes;
-}
-
 // Of a file with several strikes Qt registers only the first; a copy holding just the wanted
 // one is registered at that one's size.
-QByteArray withOnlyStrike(QByteArray font, const Strike& strike)
+QByteArray withOnlyStrike(QByteArray font, const SfntFile::Strike& strike)
 {
-    const auto eblc = tableOf(font, "EBLC");
+    const auto eblc = SfntFile::tableOf(font, "EBLC");
     if (!eblc)
         return font;
     const qsizetype first = eblc->offset + 8;
-    font.replace(first, strikeRecordSize, font.mid(strike.record, strikeRecordSize));
-    writeUnsigned(font, eblc->offset + 4, 4, 1);
-    if (const auto ebsc = tableOf(font, "EBSC"); ebsc && ebsc->length >= 8)
-        writeUnsigned(font, ebsc->offset + 4, 4, 0);
+    font.replace(
+        first, SfntFile::strikeRecordSize, font.mid(strike.record, SfntFile::strikeRecordSize));
+    SfntFile::writeUnsigned(font, eblc->offset + 4, 4, 1);
+    if (const auto ebsc = SfntFile::tableOf(font, "EBSC"); ebsc && ebsc->length >= 8)
+        SfntFile::writeUnsigned(font, ebsc->offset + 4, 4, 0);
     return font;
 }
 
@@ -122,9 +55,9 @@ std::optional<QFont> registered(const QByteArray& font)
 
 std::optional<ClassicFont> sansSerifStrike(int characterHeight)
 {
-    const QByteArray file = contentsOf(sansSerifFile);
-    std::optional<Strike> nearest;
-    for (const Strike& strike : strikesOf(file)) {
+    const QByteArray file = contentsOf(StartupFonts::sansSerifFile);
+    std::optional<SfntFile::Strike> nearest;
+    for (const SfntFile::Strike& strike : SfntFile::strikesOf(file)) {
         const int off = std::abs(strike.ascent - characterHeight);
         if (off <= 1 && (!nearest || off < std::abs(nearest->ascent - characterHeight)))
             nearest = strike;
@@ -143,18 +76,19 @@ std::optional<ClassicFont> sansSerifStrike(int characterHeight)
 std::optional<ClassicFont> tahoma(int characterHeight)
 {
     const QByteArray file = contentsOf(tahomaFile);
-    const auto os2 = tableOf(file, "OS/2");
-    const auto head = tableOf(file, "head");
+    const auto os2 = SfntFile::tableOf(file, "OS/2");
+    const auto head = SfntFile::tableOf(file, "head");
     if (!os2 || os2->length < 78 || !head || head->length < 20)
         return {};
-    const auto unitsPerEm = static_cast<int>(readUnsigned(file, head->offset + 18, 2));
+    const auto unitsPerEm = static_cast<int>(SfntFile::readUnsigned(file, head->offset + 18, 2));
     std::optional<QFont> font = unitsPerEm > 0 ? registered(file) : std::nullopt;
     if (!font)
         return {};
     font->setPixelSize(characterHeight);
     const auto scaledMetric = [&](qsizetype at) {
         return PixelScale::mulDiv(
-            static_cast<int>(readUnsigned(file, os2->offset + at, 2)), characterHeight, unitsPerEm);
+            static_cast<int>(SfntFile::readUnsigned(file, os2->offset + at, 2)), characterHeight,
+            unitsPerEm);
     };
     return ClassicFont {*font, scaledMetric(74) + scaledMetric(76)};
 }
@@ -179,7 +113,7 @@ ClassicFont classicFontFor(int dpi, bool strikes)
         scalable && plausible(scalable->textHeight, characterHeight))
         return *scalable;
     std::fprintf(stderr, "Trivanel: no se puede usar %s (instale fonts-wine); se usa otra letra.\n",
-        sansSerifFile);
+        StartupFonts::sansSerifFile);
     QFont fallback(QStringLiteral("Sans Serif"));
     fallback.setPixelSize(characterHeight);
     int textHeight = QFontMetrics(fallback).height();
