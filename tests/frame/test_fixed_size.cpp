@@ -35,6 +35,15 @@ struct FixedWindow : QObject {
             && (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
     }
     bool cameBack() const { return seenChanged && isRight(); }
+    QString geometryText() const
+    {
+        const QRect at = window.geometry();
+        return QStringLiteral("at %1,%2 %3x%4")
+            .arg(at.x())
+            .arg(at.y())
+            .arg(at.width())
+            .arg(at.height());
+    }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -112,12 +121,7 @@ private slots:
         default:
             asTheWindowManager(window, QRect(0, 0, 600, 500));
         }
-        QTRY_VERIFY2(fixedWindow.cameBack(),
-            qPrintable(QStringLiteral("at %1,%2 %3x%4")
-                           .arg(window.geometry().x())
-                           .arg(window.geometry().y())
-                           .arg(window.width())
-                           .arg(window.height())));
+        QTRY_VERIFY2(fixedWindow.cameBack(), qPrintable(fixedWindow.geometryText()));
     }
 
     void playersMoveIsTheNewPlace()
@@ -130,12 +134,7 @@ private slots:
         fixedWindow.where = window.geometry().topLeft();
         fixedWindow.seenChanged = false;
         window.setWindowState(Qt::WindowFullScreen);
-        QTRY_VERIFY2(fixedWindow.cameBack(),
-            qPrintable(QStringLiteral("at %1,%2 %3x%4")
-                           .arg(window.geometry().x())
-                           .arg(window.geometry().y())
-                           .arg(window.width())
-                           .arg(window.height())));
+        QTRY_VERIFY2(fixedWindow.cameBack(), qPrintable(fixedWindow.geometryText()));
     }
 
     void refusalIsNotFought()
