@@ -5,6 +5,7 @@
 #include "sim/ClassOdds.h"
 #include "sim/GameRecord.h"
 #include "sim/OddsChart.h"
+#include "sim/OdsDocument.h"
 #include "sim/Options.h"
 #include "sim/OutputFile.h"
 #include "sim/ProgressBar.h"
@@ -293,8 +294,8 @@ int writeFiles(const Options& options, Outputs& files, const Played& played, std
     };
     const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
     if (!options.csv.isEmpty()) {
-        const QString csv = played.odds ? oddsCsv(*played.odds, seed, csvFormat)
-                                        : csvText(played.rows, seed, csvFormat);
+        const QString csv = csvText(
+            played.odds ? oddsSheet(*played.odds, seed) : tableSheet(played.rows, seed), csvFormat);
         if (options.csv == u"-")
             out.print(csv);
         else if (!files.csv.commit(csv.toUtf8()))
@@ -302,7 +303,8 @@ int writeFiles(const Options& options, Outputs& files, const Played& played, std
     }
     if (!options.record.isEmpty()
         && !files.record.commit(
-            recordCsv(played.record, options.host, options.switchPercent, seed, csvFormat)
+            csvText(recordSheet(played.record, options.host, options.switchPercent, seed),
+                csvFormat)
                 .toUtf8()))
         failed("--registro", options.record, files.record.error());
     if (!options.sheet.isEmpty()) {
