@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sim/Share.h"
-#include "sim/Simulation.h"
+#include "sim/RunRequest.h"
 
 #include <cstdint>
 #include <span>

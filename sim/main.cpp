@@ -1,6 +1,7 @@
 // trivanel-sim: many games on the game's rules or a variant host's, the strategies side by side.
 #include "game/DoorGame.h"
 #include "process/StandardDescriptors.h"
+#include "sim/BarChart.h"
 #include "sim/Chart.h"
 #include "sim/ClassOdds.h"
 #include "sim/GameRecord.h"
@@ -145,7 +146,8 @@ QByteArray drawChart(const Options& options, const std::vector<ReportRow>& rows,
         caption += QStringLiteral(", ") + hostCaption(options.host);
     if (!interruption.isEmpty())
         caption += QStringLiteral("; ") + interruption;
-    return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, rows, courses);
+    const ChartRequest request {kind, svg, options.chartSize, caption, regionalSeparator()};
+    return kind == ChartKind::bars ? barChart(request, rows) : chartImage(request, rows, courses);
 }
 
 // --ayuda or --version: printed on standard output; the exit status.
