@@ -29,4 +29,3 @@ static_assert(maxRecordedGames <= Simulation::shareSize);
 // deals them from, one game at a time: a path of its own, so that the run's loops stay as fast
 // as they are. Spoiled games are among them, as they are among the games dealt.
 std::vector<RecordedGame> recordGames(const Simulation::Request& request, std::int64_t count);
-

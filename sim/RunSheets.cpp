@@ -78,8 +78,7 @@ Sheet tableSheet(const std::vector<ReportRow>& rows, std::uint64_t seed)
         std::vector<SheetCell> cells {count(row.doors),
             SheetCell::words(strategyLabel(row.strategy, row.switchPercent)), count(row.played),
             count(row.won), rate(share), rate(row.expected), rate(row.low), rate(row.high),
-            SheetCell::number(row.deviations, 4),
-            seedCell(seed), hostCell(row.host),
+            SheetCell::number(row.deviations, 4), seedCell(seed), hostCell(row.host),
             count(row.host.opens > 0 ? row.host.opens : row.doors - 2),
             SheetCell::words(row.cutShort ? QStringLiteral("sí") : QStringLiteral("no"))};
         if (spoils)
@@ -133,8 +132,7 @@ Sheet oddsSheet(const ClassOdds& odds, std::uint64_t seed)
     sheet.header << QStringLiteral("semilla") << QStringLiteral("presentador");
     for (std::int32_t k = 0; k <= odds.games; ++k) {
         const auto at = static_cast<std::size_t>(k);
-        std::vector<SheetCell> cells {
-            count(k), rate(static_cast<double>(k) / odds.games)};
+        std::vector<SheetCell> cells {count(k), rate(static_cast<double>(k) / odds.games)};
         for (const StrategyOdds& one : odds.strategies) {
             cells.push_back(SheetCell::number(std::exp(one.logPoints[at])));
             cells.push_back(SheetCell::number(std::exp(one.logAtMost[at])));

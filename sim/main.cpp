@@ -304,10 +304,9 @@ int writeFiles(const Options& options, Outputs& files, const Played& played, std
             failed("--csv", options.csv, files.csv.error());
     }
     if (!options.record.isEmpty()
-        && !files.record.commit(
-            csvText(recordSheet(played.record, options.host, options.switchPercent, seed),
-                csvFormat)
-                .toUtf8()))
+        && !files.record.commit(csvText(
+            recordSheet(played.record, options.host, options.switchPercent, seed), csvFormat)
+                                    .toUtf8()))
         failed("--registro", options.record, files.record.error());
     if (!options.sheet.isEmpty()) {
         std::vector sheets {
