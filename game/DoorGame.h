@@ -42,8 +42,8 @@ public:
     // The deal for a player who named chosenDoor (1..doorCount), drawn from random: the rule
     // HostDiscards plays, open to a loop of many games that keeps its own generator (any type
     // with RandomBelow) in registers.
-    template <class Random>
-    static Deal DealFor(std::int32_t doorCount, std::int32_t chosenDoor, Random& random);
+    template <class Generator>
+    static Deal DealFor(std::int32_t doorCount, std::int32_t chosenDoor, Generator& random);
 
     TDoorGame() = default;
     explicit TDoorGame(RandomSource random);
@@ -66,7 +66,7 @@ public:
     std::int32_t GamesPlayed() const { return gamesPlayed_; }
     std::int32_t GamesWon() const { return gamesWon_; }
 
-    const RandomSource& random() const { return random_; }
+    const RandomSource& Random() const { return random_; }
 
 private:
     RandomSource random_;
@@ -83,9 +83,9 @@ private:
 
 // The host's door keeps the car whenever the player missed it; only a player who named the
 // car's door sees a door drawn at random among the others.
-template <class Random>
+template <class Generator>
 inline TDoorGame::Deal TDoorGame::DealFor(
-    std::int32_t doorCount, std::int32_t chosenDoor, Random& random)
+    std::int32_t doorCount, std::int32_t chosenDoor, Generator& random)
 {
     Deal deal;
     deal.carDoor = random.RandomBelow(doorCount) + 1;

@@ -110,7 +110,7 @@ TPartialHostGame::Outcome TPartialHostGame::Settle(std::int32_t chosenDoor, bool
     return {won, finalDoor};
 }
 
-double TPartialHostGame::ExpectedKeepRate(std::int32_t doorCount, std::int32_t /*openedCount*/)
+double TPartialHostGame::ExpectedKeepRate(std::int32_t doorCount)
 {
     return 1.0 / doorCount;
 }

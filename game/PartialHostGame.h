@@ -35,11 +35,11 @@ public:
     std::int64_t GamesPlayed() const { return gamesPlayed_; }
     std::int64_t GamesWon() const { return gamesWon_; }
 
-    const RandomSource& random() const { return random_; }
+    const RandomSource& Random() const { return random_; }
 
     // The exact odds: keeping wins 1/N; switching wins when the player missed the car,
     // (N-1)/N, and then picks it among the other closed doors, 1/(N-1-K).
-    static double ExpectedKeepRate(std::int32_t doorCount, std::int32_t openedCount);
+    static double ExpectedKeepRate(std::int32_t doorCount);
     static double ExpectedSwitchRate(std::int32_t doorCount, std::int32_t openedCount);
 
 private:

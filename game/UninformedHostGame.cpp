@@ -60,12 +60,12 @@ double TUninformedHostGame::ExpectedSpoiled(std::int32_t doorCount)
 }
 
 // The car is behind the player's door or the host's with 1/N each; the rest is spoiled.
-double TUninformedHostGame::ExpectedKeepRate(std::int32_t /*doorCount*/)
+double TUninformedHostGame::ExpectedKeepRate()
 {
     return 0.5;
 }
 
-double TUninformedHostGame::ExpectedSwitchRate(std::int32_t /*doorCount*/)
+double TUninformedHostGame::ExpectedSwitchRate()
 {
     return 0.5;
 }

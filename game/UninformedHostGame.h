@@ -34,13 +34,13 @@ public:
     std::int64_t GamesWon() const { return gamesWon_; }
     std::int64_t GamesSpoiled() const { return gamesSpoiled_; }
 
-    const RandomSource& random() const { return random_; }
+    const RandomSource& Random() const { return random_; }
 
     // The exact odds: the share of all games spoiled, (N-2)/N, and the rates of keeping and of
     // switching over the games that were not, 1/2 each for every N.
     static double ExpectedSpoiled(std::int32_t doorCount);
-    static double ExpectedKeepRate(std::int32_t doorCount);
-    static double ExpectedSwitchRate(std::int32_t doorCount);
+    static double ExpectedKeepRate();
+    static double ExpectedSwitchRate();
 
 private:
     RandomSource random_;

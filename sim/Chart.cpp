@@ -1,6 +1,5 @@
 #include "sim/Chart.h"
 
-#include "sim/BarChart.h"
 #include "sim/Report.h"
 #include "sim/SwitchShare.h"
 
@@ -563,8 +562,6 @@ std::vector<ChartPanel> chartPanels(const std::vector<ReportRow>& rows, const Co
 QByteArray chartImage(
     const ChartRequest& request, const std::vector<ReportRow>& rows, const Courses& courses)
 {
-    if (request.kind == ChartKind::bars)
-        return barChart(request, rows);
     const std::vector<ChartPanel> panels = chartPanels(rows, courses);
     return paintedImage(request,
         request.kind == ChartKind::convergence

@@ -49,8 +49,8 @@ struct ChartRequest {
     QString separator; // the decimal symbol
 };
 
-// The picture's bytes, or none if it could not be drawn. Needs a QGuiApplication (offscreen
-// will do).
+// The convergence or doors chart's bytes (barChart() draws the bars), or none if it could not
+// be drawn. Needs a QGuiApplication (offscreen will do).
 //
 // Drawn with QPainter rather than Qt Charts: Qt Charts needs Qt Widgets and a QApplication in
 // a command-line program, has no series for an interval around a point, and its legend neither

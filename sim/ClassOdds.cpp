@@ -22,16 +22,6 @@ std::uint64_t classSeed(std::uint64_t seed, std::int64_t index)
     return splitmix64(state);
 }
 
-// The shortest text that reads back as the same double, whatever the locale.
-QString exactNumber(double value, QChar decimal)
-{
-    std::array<char, 32> text {};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc()
-        ? QString::fromLatin1(text.data(), end - text.data()).replace(u'.', decimal)
-        : QString();
-}
-
 QString percentText(double chance, const QString& separator)
 {
     return QString::number(chance * 100, 'f', 2).replace(u'.', separator) + QStringLiteral(" %");
@@ -186,32 +176,6 @@ QString oddsText(const ClassOdds& odds, const QString& separator)
                    .arg(percentText(
                        static_cast<double>(odds.simulatedFewer) / static_cast<double>(odds.classes),
                        separator));
-    }
-    return text;
-}
-
-QString oddsCsv(const ClassOdds& odds, std::uint64_t seed, const CsvFormat& format)
-{
-    QStringList header {QStringLiteral("aciertos"), QStringLiteral("tasa")};
-    for (const StrategyOdds& one : odds.strategies) {
-        const QString name = strategyName(one.strategy);
-        header << name + QStringLiteral("_exacta") << name + QStringLiteral("_acumulada")
-               << name + QStringLiteral("_clases");
-    }
-    header << QStringLiteral("semilla") << QStringLiteral("presentador");
-    QString text = header.join(format.field) + u'\n';
-    for (std::int32_t k = 0; k <= odds.games; ++k) {
-        const auto at = static_cast<std::size_t>(k);
-        QStringList fields {QString::number(k),
-            QString::number(static_cast<double>(k) / odds.games, 'f', 10)
-                .replace(u'.', format.decimal)};
-        for (const StrategyOdds& one : odds.strategies)
-            fields << exactNumber(std::exp(one.logPoints[at]), format.decimal)
-                   << exactNumber(std::exp(one.logAtMost[at]), format.decimal)
-                   << QString::number(one.classesWith[at]);
-        fields << QString::number(seed)
-               << (odds.host.knows ? QStringLiteral("sabe") : QStringLiteral("no-sabe"));
-        text += fields.join(format.field) + u'\n';
     }
     return text;
 }

@@ -41,8 +41,6 @@ constexpr std::int64_t repeatedClasses = 1000;
 ClassOdds classOdds(const Simulation::Request& request);
 
 QString oddsText(const ClassOdds& odds, const QString& separator);
-// Each row also says the seed the classes were drawn from and the host, as the table's CSV does.
-QString oddsCsv(const ClassOdds& odds, std::uint64_t seed, const CsvFormat& format = {});
 
 // The class's own result against "keeping and switching are equally good".
 QString fisherText(const ClassTally& keep, const ClassTally& change, const QString& separator);

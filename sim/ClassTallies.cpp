@@ -1,6 +1,6 @@
 #include "sim/ClassTallies.h"
 
-#include "sim/Options.h"
+#include "sim/OptionWords.h"
 
 #include <QRegularExpression>
 

@@ -4,9 +4,6 @@
 #include "game/PartialHostGame.h"
 #include "game/UninformedHostGame.h"
 #include "sim/Share.h"
-#include "sim/SwitchShare.h"
-
-#include <QStringList>
 
 #include <algorithm>
 #include <type_traits>
@@ -103,37 +100,4 @@ std::vector<RecordedGame> recordGames(const Request& request, std::int64_t count
         return recordTheGames(request, count);
     return request.host.knows ? recordVariant<TPartialHostGame>(request, count)
                               : recordVariant<TUninformedHostGame>(request, count);
-}
-
-QString recordCsv(const std::vector<RecordedGame>& games, const Simulation::Host& host,
-    std::int32_t switchPercent, std::uint64_t seed, const CsvFormat& format)
-{
-    QStringList header {QStringLiteral("partida"), QStringLiteral("puertas"),
-        QStringLiteral("estrategia"), QStringLiteral("coche"), QStringLiteral("elegida"),
-        QStringLiteral("otra"), QStringLiteral("cambia"), QStringLiteral("final"),
-        QStringLiteral("gana"), QStringLiteral("semilla"), QStringLiteral("presentador")};
-    if (!host.knows)
-        header << QStringLiteral("estropeada");
-    else if (host.opens > 0)
-        header << QStringLiteral("abiertas");
-    QString text = header.join(format.field) + u'\n';
-    const auto yes = [](bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); };
-    for (const RecordedGame& game : games) {
-        QStringList fields {QString::number(game.number), QString::number(game.doors),
-            strategyLabel(game.strategy, switchPercent), QString::number(game.carDoor),
-            QString::number(game.chosenDoor), QString::number(game.otherDoor), yes(game.switched),
-            QString::number(game.finalDoor), yes(game.won), QString::number(seed),
-            host.knows ? QStringLiteral("sabe") : QStringLiteral("no-sabe")};
-        if (!host.knows) {
-            fields << yes(game.spoiled);
-        } else if (host.opens > 0) {
-            // The doors opened, apart by spaces: one field whatever the separator.
-            QStringList opened;
-            for (std::int32_t door : game.opened)
-                opened << QString::number(door);
-            fields << opened.join(u' ');
-        }
-        text += fields.join(format.field) + u'\n';
-    }
-    return text;
 }

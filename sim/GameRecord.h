@@ -1,9 +1,6 @@
 #pragma once
 
-#include "sim/Report.h"
 #include "sim/Simulation.h"
-
-#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -32,9 +29,3 @@ static_assert(maxRecordedGames <= Simulation::shareSize);
 // deals them from, one game at a time: a path of its own, so that the run's loops stay as fast
 // as they are. Spoiled games are among them, as they are among the games dealt.
 std::vector<RecordedGame> recordGames(const Simulation::Request& request, std::int64_t count);
-
-// One row per game and strategy; whole numbers only, 1 and 0 for yes and no, so that R, pandas
-// and spreadsheets read every column typed. Each row also says the run's seed and host, as the
-// table's CSV does.
-QString recordCsv(const std::vector<RecordedGame>& games, const Simulation::Host& host,
-    std::int32_t switchPercent, std::uint64_t seed, const CsvFormat& format = {});

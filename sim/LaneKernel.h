@@ -11,6 +11,40 @@
 namespace Simulation::Lanes {
 namespace {
 
+// The operations of a set whose masks fill whole registers (all ones in a lane where true), as
+// SSE2's and AVX2's do, made from the few that Set gives in its own intrinsics: its loads and
+// stores of unsigned words, set1, add, sub, the bitwise and, andnot, or and xor, and its shifts.
+template <class Set> struct WholeMasks : Set {
+    using V = typename Set::V;
+    using M = V;
+    using Set::load;
+    using Set::store;
+
+    static V load(const std::int64_t* words)
+    {
+        return Set::load(reinterpret_cast<const std::uint64_t*>(words));
+    }
+    static void store(std::int64_t* words, V v)
+    {
+        Set::store(reinterpret_cast<std::uint64_t*>(words), v);
+    }
+    static V bxor(V a, V b) { return Set::bitXor(a, b); }
+    template <int bits> static V rotl(V a)
+    {
+        return Set::bitOr(Set::template shl<bits>(a), Set::template shr<64 - bits>(a));
+    }
+    static M mand(M a, M b) { return Set::bitAnd(a, b); }
+    static M mandnot(M a, M b) { return Set::bitAndNot(a, b); }
+    static M mor(M a, M b) { return Set::bitOr(a, b); }
+    static M mxor(M a, M b) { return Set::bitXor(a, b); }
+    static M mnot(M a) { return Set::bitXor(a, Set::set1(~std::uint64_t {0})); }
+    // A true lane is -1: subtracting it counts one.
+    static V countIf(V count, M m) { return Set::sub(count, m); }
+    static V countDownIf(V count, M m) { return Set::add(count, m); }
+    static M maskOf(V words) { return Set::eq(words, Set::set1(1)); }
+    static V wordsOf(M m) { return Set::bitAnd(m, Set::set1(1)); }
+};
+
 // xoshiro256** in every lane, as RandomGenerator::next; * 5 and * 9 as shifts and adds.
 template <class Ops> struct Generator {
     using V = typename Ops::V;

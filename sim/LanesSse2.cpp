@@ -7,16 +7,11 @@
 namespace Simulation::Lanes {
 namespace {
 
-struct Sse2 {
+struct Sse2Set {
     using V = __m128i;
-    using M = __m128i; // all ones in a lane where true
     static constexpr int width = 2;
 
     static V load(const std::uint64_t* words)
-    {
-        return _mm_loadu_si128(reinterpret_cast<const V*>(words));
-    }
-    static V load(const std::int64_t* words)
     {
         return _mm_loadu_si128(reinterpret_cast<const V*>(words));
     }
@@ -24,53 +19,44 @@ struct Sse2 {
     {
         _mm_storeu_si128(reinterpret_cast<V*>(words), v);
     }
-    static void store(std::int64_t* words, V v)
-    {
-        _mm_storeu_si128(reinterpret_cast<V*>(words), v);
-    }
     static V set1(std::uint64_t word) { return _mm_set1_epi64x(static_cast<long long>(word)); }
     static V add(V a, V b) { return _mm_add_epi64(a, b); }
     static V sub(V a, V b) { return _mm_sub_epi64(a, b); }
-    static V bxor(V a, V b) { return _mm_xor_si128(a, b); }
+    static V bitAnd(V a, V b) { return _mm_and_si128(a, b); }
+    static V bitAndNot(V a, V b) { return _mm_andnot_si128(a, b); }
+    static V bitOr(V a, V b) { return _mm_or_si128(a, b); }
+    static V bitXor(V a, V b) { return _mm_xor_si128(a, b); }
     template <int bits> static V shl(V a) { return _mm_slli_epi64(a, bits); }
     template <int bits> static V shr(V a) { return _mm_srli_epi64(a, bits); }
-    template <int bits> static V rotl(V a) { return _mm_or_si128(shl<bits>(a), shr<64 - bits>(a)); }
     static V mul32(V a, V b) { return _mm_mul_epu32(a, b); }
 
-    static M eq(V a, V b)
+    static V eq(V a, V b)
     {
         const V halves = _mm_cmpeq_epi32(a, b);
         return _mm_and_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1)));
     }
     // For lanes below 2^31, as every door is: the low halves decide.
-    static M greater(V a, V b) { return lowHalves(_mm_cmpgt_epi32(a, b)); }
-    static M lowBelow(V product, V bound)
+    static V greater(V a, V b) { return lowHalves(_mm_cmpgt_epi32(a, b)); }
+    static V lowBelow(V product, V bound)
     {
         const V sign = _mm_set1_epi32(static_cast<int>(0x80000000U));
         return lowHalves(_mm_cmpgt_epi32(_mm_xor_si128(bound, sign), _mm_xor_si128(product, sign)));
     }
-    static M topBit(V a)
+    static V topBit(V a)
     {
         return _mm_shuffle_epi32(_mm_srai_epi32(a, 31), _MM_SHUFFLE(3, 3, 1, 1));
     }
-    static M mand(M a, M b) { return _mm_and_si128(a, b); }
-    static M mandnot(M a, M b) { return _mm_andnot_si128(a, b); }
-    static M mor(M a, M b) { return _mm_or_si128(a, b); }
-    static M mxor(M a, M b) { return _mm_xor_si128(a, b); }
-    static M mnot(M a) { return _mm_xor_si128(a, _mm_set1_epi32(-1)); }
-    static bool any(M m) { return _mm_movemask_epi8(m) != 0; }
-    static V select(M m, V ifTrue, V ifFalse)
+    static bool any(V m) { return _mm_movemask_epi8(m) != 0; }
+    static V select(V m, V ifTrue, V ifFalse)
     {
         return _mm_or_si128(_mm_and_si128(m, ifTrue), _mm_andnot_si128(m, ifFalse));
     }
-    static V countIf(V count, M m) { return _mm_sub_epi64(count, m); }
-    static V countDownIf(V count, M m) { return _mm_add_epi64(count, m); }
-    static M maskOf(V words) { return eq(words, set1(1)); }
-    static V wordsOf(M m) { return _mm_and_si128(m, set1(1)); }
 
 private:
-    static M lowHalves(V halves) { return _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 2, 0, 0)); }
+    static V lowHalves(V halves) { return _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 2, 0, 0)); }
 };
+
+using Sse2 = WholeMasks<Sse2Set>;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "sim/BarChart.h"
 #include "sim/ExactOdds.h"
 #include "sim/GameRecord.h"
+#include "sim/OptionWords.h"
 
 using Simulation::Strategy;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/Options.h"
+#include "sim/RunOptions.h"
 
 #include <QString>
 #include <QStringList>

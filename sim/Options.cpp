@@ -1,6 +1,7 @@
 #include "sim/Options.h"
 
 #include "sim/LessonOptions.h"
+#include "sim/OptionWords.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -10,25 +11,6 @@
 #include <bitset>
 
 using Simulation::Strategy;
-
-std::optional<std::int64_t> wholeNumber(const QString& text, std::int64_t low, std::int64_t high)
-{
-    if (text.isEmpty() || text.size() > 18)
-        return {};
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return {};
-    }
-    const std::int64_t value = text.toLongLong();
-    if (value < low || value > high)
-        return {};
-    return value;
-}
-
-QString wrong(const QString& option, const QString& value, const QString& accepted)
-{
-    return QStringLiteral("trivanel-sim: %1 «%2» no vale: %3").arg(option, value, accepted);
-}
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include "game/DoorGame.h"
-#include "sim/SwitchShare.h"
 
 #include <algorithm>
 #include <array>
@@ -55,16 +54,6 @@ QString hostCaption(const Simulation::Host& host)
     return {};
 }
 
-namespace {
-
-bool anySpoils(const std::vector<ReportRow>& rows)
-{
-    return std::any_of(
-        rows.begin(), rows.end(), [](const ReportRow& row) { return !row.host.knows; });
-}
-
-} // namespace
-
 // Wilson's interval, which stays inside 0..1 and is sound also for rates near either end.
 ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
 {
@@ -84,43 +73,6 @@ ReportRow reportRow(std::int32_t doors, const Simulation::Tally& tally)
     row.high = std::min(1.0, centre + half);
     row.deviations = (static_cast<double>(tally.won) - n * p) / std::sqrt(n * p * (1 - p));
     return row;
-}
-
-CsvFormat CsvFormat::regional(const QString& decimalSymbol)
-{
-    return decimalSymbol == u"," ? CsvFormat {u';', u','} : CsvFormat {};
-}
-
-QString csvText(const std::vector<ReportRow>& rows, std::uint64_t seed, const CsvFormat& format)
-{
-    const bool spoils = anySpoils(rows);
-    QStringList header {QStringLiteral("puertas"), QStringLiteral("estrategia"),
-        QStringLiteral("partidas"), QStringLiteral("aciertos"), QStringLiteral("tasa"),
-        QStringLiteral("esperada"), QStringLiteral("ic95_inferior"),
-        QStringLiteral("ic95_superior"), QStringLiteral("desviaciones"), QStringLiteral("semilla"),
-        QStringLiteral("presentador"), QStringLiteral("abiertas"), QStringLiteral("interrumpida")};
-    if (spoils)
-        header.insert(3, QStringLiteral("estropeadas"));
-    QString text = header.join(format.field) + u'\n';
-    const auto number = [&](double value, int decimals) {
-        return fixedDecimals(value, decimals).replace(u'.', format.decimal);
-    };
-    for (const ReportRow& row : rows) {
-        const double rate
-            = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
-        QStringList fields {QString::number(row.doors),
-            strategyLabel(row.strategy, row.switchPercent), QString::number(row.played),
-            QString::number(row.won), number(rate, 10), number(row.expected, 10),
-            number(row.low, 10), number(row.high, 10), number(row.deviations, 4),
-            QString::number(seed),
-            row.host.knows ? QStringLiteral("sabe") : QStringLiteral("no-sabe"),
-            QString::number(row.host.opens > 0 ? row.host.opens : row.doors - 2),
-            row.cutShort ? QStringLiteral("sí") : QStringLiteral("no")};
-        if (spoils)
-            fields.insert(3, QString::number(row.spoiled));
-        text += fields.join(format.field) + u'\n';
-    }
-    return text;
 }
 
 QString groupedNumber(std::int64_t value)

@@ -36,21 +36,6 @@ QString strategyName(Simulation::Strategy strategy);
 QString hostSentence(const Simulation::Host& host);
 QString hostCaption(const Simulation::Host& host);
 
-// How the CSV separates fields and writes decimals: by default "," and "." whatever the locale,
-// stable for scripts; regional, what a spreadsheet of a locale whose decimal symbol is ","
-// opens as numbers.
-struct CsvFormat {
-    QChar field = u',';
-    QChar decimal = u'.';
-    static CsvFormat regional(const QString& decimalSymbol);
-};
-
-// The same numbers for spreadsheets and scripts, the rates as fractions, one typed value a field:
-// each row also says the run's seed, its host (whether he knows, how many doors he opens) and
-// whether its games were cut short by an interruption, so a saved file tells its own lesson.
-QString csvText(
-    const std::vector<ReportRow>& rows, std::uint64_t seed, const CsvFormat& format = {});
-
 // A number with so many decimals and "." as separator, whatever the process locale.
 QString fixedDecimals(double value, int decimals);
 

@@ -2,7 +2,11 @@
 
 #include "sim/SwitchShare.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -21,7 +25,30 @@ SheetCell hostCell(const Simulation::Host& host)
 
 SheetCell count(std::int64_t value)
 {
-    return SheetCell::number(static_cast<double>(value));
+    return SheetCell::number(static_cast<double>(value), 0);
+}
+
+// Rates with ten decimals, as scripts have always read them.
+SheetCell rate(double value)
+{
+    return SheetCell::rate(value, 10);
+}
+
+// The shortest text that reads back as the same double, "." whatever the locale.
+QString shortestDecimals(double value)
+{
+    std::array<char, 32> text {};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
+}
+
+QString csvField(const SheetCell& cell, QChar decimal)
+{
+    if (cell.kind == SheetCell::Kind::text)
+        return cell.text;
+    const QString digits = cell.decimals < 0 ? shortestDecimals(cell.value)
+                                             : fixedDecimals(cell.value, cell.decimals);
+    return QString(digits).replace(u'.', decimal);
 }
 
 SheetCell yes(bool value)
@@ -46,13 +73,12 @@ Sheet tableSheet(const std::vector<ReportRow>& rows, std::uint64_t seed)
     if (spoils)
         sheet.header.insert(3, QStringLiteral("estropeadas"));
     for (const ReportRow& row : rows) {
-        const double rate
+        const double share
             = row.played > 0 ? static_cast<double>(row.won) / static_cast<double>(row.played) : 0;
         std::vector<SheetCell> cells {count(row.doors),
             SheetCell::words(strategyLabel(row.strategy, row.switchPercent)), count(row.played),
-            count(row.won), SheetCell::rate(rate), SheetCell::rate(row.expected),
-            SheetCell::rate(row.low), SheetCell::rate(row.high), SheetCell::number(row.deviations),
-            seedCell(seed), hostCell(row.host),
+            count(row.won), rate(share), rate(row.expected), rate(row.low), rate(row.high),
+            SheetCell::number(row.deviations, 4), seedCell(seed), hostCell(row.host),
             count(row.host.opens > 0 ? row.host.opens : row.doors - 2),
             SheetCell::words(row.cutShort ? QStringLiteral("sí") : QStringLiteral("no"))};
         if (spoils)
@@ -83,6 +109,7 @@ Sheet recordSheet(const std::vector<RecordedGame>& games, const Simulation::Host
         if (!host.knows) {
             cells.push_back(yes(game.spoiled));
         } else if (host.opens > 0) {
+            // The doors opened, apart by spaces: one field whatever the separator.
             QStringList opened;
             for (std::int32_t door : game.opened)
                 opened << QString::number(door);
@@ -105,8 +132,7 @@ Sheet oddsSheet(const ClassOdds& odds, std::uint64_t seed)
     sheet.header << QStringLiteral("semilla") << QStringLiteral("presentador");
     for (std::int32_t k = 0; k <= odds.games; ++k) {
         const auto at = static_cast<std::size_t>(k);
-        std::vector<SheetCell> cells {
-            count(k), SheetCell::rate(static_cast<double>(k) / odds.games)};
+        std::vector<SheetCell> cells {count(k), rate(static_cast<double>(k) / odds.games)};
         for (const StrategyOdds& one : odds.strategies) {
             cells.push_back(SheetCell::number(std::exp(one.logPoints[at])));
             cells.push_back(SheetCell::number(std::exp(one.logAtMost[at])));
@@ -117,4 +143,21 @@ Sheet oddsSheet(const ClassOdds& odds, std::uint64_t seed)
         sheet.rows.push_back(std::move(cells));
     }
     return sheet;
+}
+
+CsvFormat CsvFormat::regional(const QString& decimalSymbol)
+{
+    return decimalSymbol == u"," ? CsvFormat {u';', u','} : CsvFormat {};
+}
+
+QString csvText(const Sheet& sheet, const CsvFormat& format)
+{
+    QString text = sheet.header.join(format.field) + u'\n';
+    for (const auto& row : sheet.rows) {
+        QStringList fields;
+        for (const SheetCell& cell : row)
+            fields << csvField(cell, format.decimal);
+        text += fields.join(format.field) + u'\n';
+    }
+    return text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/RandomSource.h"
-#include "sim/Simulation.h"
+#include "sim/RunRequest.h"
 
 #include <algorithm>
 #include <atomic>

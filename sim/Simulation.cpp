@@ -164,10 +164,10 @@ double expectedRate(
     Strategy strategy, std::int32_t doors, const Host& host, std::int32_t switchPercent)
 {
     if (!host.isTheGames()) {
-        const double keep = host.knows ? TPartialHostGame::ExpectedKeepRate(doors, host.opens)
-                                       : TUninformedHostGame::ExpectedKeepRate(doors);
+        const double keep = host.knows ? TPartialHostGame::ExpectedKeepRate(doors)
+                                       : TUninformedHostGame::ExpectedKeepRate();
         const double change = host.knows ? TPartialHostGame::ExpectedSwitchRate(doors, host.opens)
-                                         : TUninformedHostGame::ExpectedSwitchRate(doors);
+                                         : TUninformedHostGame::ExpectedSwitchRate();
         switch (strategy) {
         case Strategy::keep:
             return keep;

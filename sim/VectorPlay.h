@@ -1,7 +1,7 @@
 #pragma once
 
+#include "sim/RunRequest.h"
 #include "sim/Share.h"
-#include "sim/Simulation.h"
 
 #include <cstdint>
 #include <span>

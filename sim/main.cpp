@@ -1,10 +1,12 @@
 // trivanel-sim: many games on the game's rules or a variant host's, the strategies side by side.
 #include "game/DoorGame.h"
 #include "process/StandardDescriptors.h"
+#include "sim/BarChart.h"
 #include "sim/Chart.h"
 #include "sim/ClassOdds.h"
 #include "sim/GameRecord.h"
 #include "sim/OddsChart.h"
+#include "sim/OdsDocument.h"
 #include "sim/Options.h"
 #include "sim/OutputFile.h"
 #include "sim/ProgressBar.h"
@@ -144,7 +146,8 @@ QByteArray drawChart(const Options& options, const std::vector<ReportRow>& rows,
         caption += QStringLiteral(", ") + hostCaption(options.host);
     if (!interruption.isEmpty())
         caption += QStringLiteral("; ") + interruption;
-    return chartImage({kind, svg, options.chartSize, caption, regionalSeparator()}, rows, courses);
+    const ChartRequest request {kind, svg, options.chartSize, caption, regionalSeparator()};
+    return kind == ChartKind::bars ? barChart(request, rows) : chartImage(request, rows, courses);
 }
 
 // --ayuda or --version: printed on standard output; the exit status.
@@ -293,17 +296,17 @@ int writeFiles(const Options& options, Outputs& files, const Played& played, std
     };
     const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
     if (!options.csv.isEmpty()) {
-        const QString csv = played.odds ? oddsCsv(*played.odds, seed, csvFormat)
-                                        : csvText(played.rows, seed, csvFormat);
+        const QString csv = csvText(
+            played.odds ? oddsSheet(*played.odds, seed) : tableSheet(played.rows, seed), csvFormat);
         if (options.csv == u"-")
             out.print(csv);
         else if (!files.csv.commit(csv.toUtf8()))
             failed("--csv", options.csv, files.csv.error());
     }
     if (!options.record.isEmpty()
-        && !files.record.commit(
-            recordCsv(played.record, options.host, options.switchPercent, seed, csvFormat)
-                .toUtf8()))
+        && !files.record.commit(csvText(
+            recordSheet(played.record, options.host, options.switchPercent, seed), csvFormat)
+                                    .toUtf8()))
         failed("--registro", options.record, files.record.error());
     if (!options.sheet.isEmpty()) {
         std::vector sheets {

@@ -35,7 +35,7 @@ struct Snapshot {
 Snapshot snapshot(const TDoorGame& g)
 {
     return {g.DoorCount(), g.CarDoor(), g.HostDoor(), g.GamesPlayed(), g.GamesWon(),
-        g.random().draws()};
+        g.Random().draws()};
 }
 
 // Chi-square of observed counts against an even spread.
@@ -210,7 +210,7 @@ private slots:
     {
         TDoorGame game {RandomSource::fromSeed(3)};
         QVERIFY(!game.HostDiscards(1));
-        QCOMPARE(game.random().draws(), 0U);
+        QCOMPARE(game.Random().draws(), 0U);
     }
 
     void hostDoorInvariants_data()

@@ -50,14 +50,14 @@ private slots:
         QCOMPARE(TUninformedHostGame::ExpectedSpoiled(3), 1.0 / 3);
         QCOMPARE(TUninformedHostGame::ExpectedSpoiled(10), 0.8);
         QCOMPARE(TUninformedHostGame::ExpectedSpoiled(100), 0.98);
-        QCOMPARE(TUninformedHostGame::ExpectedKeepRate(10), 0.5);
-        QCOMPARE(TUninformedHostGame::ExpectedSwitchRate(10), 0.5);
+        QCOMPARE(TUninformedHostGame::ExpectedKeepRate(), 0.5);
+        QCOMPARE(TUninformedHostGame::ExpectedSwitchRate(), 0.5);
 
         QCOMPARE(TPartialHostGame::ExpectedSwitchRate(10, 1), 0.1125);
         QCOMPARE(TPartialHostGame::ExpectedSwitchRate(3, 1), 2.0 / 3);
         QCOMPARE(TPartialHostGame::ExpectedSwitchRate(100, 98), 0.99);
         QCOMPARE(TPartialHostGame::ExpectedSwitchRate(100, 1), 99.0 / 9800);
-        QCOMPARE(TPartialHostGame::ExpectedKeepRate(10, 1), 0.1);
+        QCOMPARE(TPartialHostGame::ExpectedKeepRate(10), 0.1);
     }
 
     void startRefusals_data()
@@ -102,7 +102,7 @@ private slots:
             QCOMPARE(uninformed.GamesPlayed() + uninformed.GamesSpoiled(), 1);
             QVERIFY(uninformed.HostDiscards(1));
             uninformedTwin.HostDiscards(1);
-            QCOMPARE(uninformed.random().draws(), uninformedTwin.random().draws());
+            QCOMPARE(uninformed.Random().draws(), uninformedTwin.Random().draws());
             QCOMPARE(uninformed.CarDoor(), uninformedTwin.CarDoor());
             QCOMPARE(uninformed.HostDoor(), uninformedTwin.HostDoor());
         } else {
@@ -125,7 +125,7 @@ private slots:
             QCOMPARE(partial.GamesPlayed(), 1);
             QVERIFY(partial.HostDiscards(1));
             partialTwin.HostDiscards(1);
-            QCOMPARE(partial.random().draws(), partialTwin.random().draws());
+            QCOMPARE(partial.Random().draws(), partialTwin.Random().draws());
             QCOMPARE(partial.CarDoor(), partialTwin.CarDoor());
             QCOMPARE(partial.SwitchDoor(), partialTwin.SwitchDoor());
         } else {
@@ -148,18 +148,18 @@ private slots:
         QFETCH(int, door);
         TUninformedHostGame uninformed {RandomSource::fromSeed(3)};
         QVERIFY(!uninformed.HostDiscards(1)); // nothing is dealt before Start
-        QCOMPARE(uninformed.random().draws(), 0U);
+        QCOMPARE(uninformed.Random().draws(), 0U);
         uninformed.Start(10);
         QVERIFY(!uninformed.HostDiscards(door));
-        QCOMPARE(uninformed.random().draws(), 0U);
+        QCOMPARE(uninformed.Random().draws(), 0U);
         QVERIFY(uninformed.HostDiscards(10));
 
         TPartialHostGame partial {RandomSource::fromSeed(3)};
         QVERIFY(!partial.HostDiscards(1));
-        QCOMPARE(partial.random().draws(), 0U);
+        QCOMPARE(partial.Random().draws(), 0U);
         partial.Start(10, 3);
         QVERIFY(!partial.HostDiscards(door));
-        QCOMPARE(partial.random().draws(), 0U);
+        QCOMPARE(partial.Random().draws(), 0U);
         for (std::int32_t d = 1; d <= 10; ++d)
             QVERIFY(!partial.IsOpen(d));
         QVERIFY(partial.HostDiscards(10));
@@ -299,8 +299,8 @@ private slots:
         QCOMPARE(keep.GamesPlayed() + keep.GamesSpoiled(), games);
 
         const double spoiled = TUninformedHostGame::ExpectedSpoiled(doors);
-        const double keepWins = (1 - spoiled) * TUninformedHostGame::ExpectedKeepRate(doors);
-        const double switchWins = (1 - spoiled) * TUninformedHostGame::ExpectedSwitchRate(doors);
+        const double keepWins = (1 - spoiled) * TUninformedHostGame::ExpectedKeepRate();
+        const double switchWins = (1 - spoiled) * TUninformedHostGame::ExpectedSwitchRate();
         const double chi = chiSquare({keep.GamesSpoiled(), keep.GamesWon(), change.GamesWon()},
             {spoiled, keepWins, switchWins});
         QVERIFY2(chi < chiSquareBound2, qPrintable(QString::number(chi)));
@@ -338,7 +338,7 @@ private slots:
             switchWins += game.Settle(chosen, true).won ? 1 : 0;
         }
         QCOMPARE(game.GamesWon(), switchWins);
-        const double keep = TPartialHostGame::ExpectedKeepRate(doors, opened);
+        const double keep = TPartialHostGame::ExpectedKeepRate(doors);
         const double change = TPartialHostGame::ExpectedSwitchRate(doors, opened);
         const double chi = chiSquare({keepWins, switchWins, games - keepWins - switchWins},
             {keep, change, 1 - keep - change});

@@ -1,6 +1,7 @@
 // The simulator: its engine on the game's rules, and the program as a user runs it.
 #include "game/DoorGame.h"
 #include "sim/Report.h"
+#include "sim/RunSheets.h"
 #include "sim/Simulation.h"
 #include "sim/Table.h"
 
@@ -398,12 +399,13 @@ private slots:
         const QString header = "puertas;estrategia;partidas;aciertos;tasa;esperada;ic95_inferior;"
                                "ic95_superior;desviaciones;semilla;presentador;abiertas;"
                                "interrumpida\n";
-        QCOMPARE(csvText(rows, 2026, CsvFormat::regional(",")),
+        QCOMPARE(csvText(tableSheet(rows, 2026), CsvFormat::regional(",")),
             header
                 + "3;quedarse;1000;331;0,3310000000;0,3333333333;0,3025295138;0,3607639305;"
                   "-0,1565;2026;sabe;1;no\n");
-        QCOMPARE(csvText(rows, 2026, CsvFormat::regional(".")), csvText(rows, 2026));
-        QCOMPARE(csvText(rows, 2026).count(u','), 2 * 12);
+        QCOMPARE(csvText(tableSheet(rows, 2026), CsvFormat::regional(".")),
+            csvText(tableSheet(rows, 2026)));
+        QCOMPARE(csvText(tableSheet(rows, 2026)).count(u','), 2 * 12);
     }
 
     // The table shows an interval's two ends apart however many games, and no "-0,00"; the

@@ -95,7 +95,7 @@ class TestGameWindow : public QObject {
     {
         const TDoorGame& game = form->game();
         return {phaseOf(*form), game.GamesPlayed(), game.CarDoor(), game.HostDoor(),
-            game.random().draws(), text("Resultat"), text("percentatge")};
+            game.Random().draws(), text("Resultat"), text("percentatge")};
     }
 
 private slots:
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(form->announcer()->step(), step);
         verifyPhase(before);
         QCOMPARE(form->game().GamesPlayed(), 0);
-        QCOMPARE(form->game().random().draws(), 0U);
+        QCOMPARE(form->game().Random().draws(), 0U);
 
         // The player corrects the field, hears the text restored, and Enter carries on.
         key(Qt::Key_Escape);
