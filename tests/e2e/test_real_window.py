@@ -372,6 +372,12 @@ def other_resolutions():
             check(actual == expected, f"{name}: {control} at {expected} (is {actual})")
         label, field = extents(game.control("Label1")), extents(game.control("Portes"))
         check(label[0] + label[2] <= field[0], f"{name}: the label ends before its field")
+        # Flat review puts two objects on one line when their middles are at most 5 px apart;
+        # a field counts by its text's line.
+        text = game.control("Portes").queryText()
+        line = text.getRangeExtents(0, text.characterCount, pyatspi.DESKTOP_COORDS)
+        apart = abs((label[1] + label[3] / 2) - (line[1] + line[3] / 2))
+        check(apart <= 5, f"{name}: the label {label} on the line of its field's text {line}")
 
         game.keys("Return", "Return")
         check(wait_for(lambda: game.showing("haencertat")), f"{name}: Enter starts and discards")
