@@ -279,6 +279,7 @@ def error_box():
                                 if "valid integer" in (n.name or "")])
     # As screen readers are given it: the empty quote named by a word.
     check(message == ["'' (empty) is not a valid integer value."], f"its message ({message})")
+    placed_where_drawn(game, box)
     game.screenshot("error-box.png")
     game.keys("Return")
     check(wait_for(lambda: game.find_window("^Trivanel$") is None), "OK closes the box")
@@ -328,6 +329,18 @@ def extents(node):
     return box.x, box.y, box.width, box.height
 
 
+def placed_where_drawn(game, box, name="96dpi"):
+    """The main window's and the box's accessible extents are their client areas as drawn, so
+    that a screen reader's review position and click land on them."""
+    for title, window in (("Trivanel?", game.window), ("Trivanel", box)):
+        drawn, _ = window_geometry(window)
+        told = wait_for(lambda: [extents(n) for n in game.accessibles()
+                                 if n.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_ALERT)
+                                 and n.name == title])
+        close = len(told) == 1 and all(abs(a - b) <= 1 for a, b in zip(told[0], drawn))
+        check(close, f"{name}: {title!r} told at {told} where drawn at {drawn}")
+
+
 def other_resolutions():
     """Xft.dpi as desktops publish it, and once the factors a Plasma session exports."""
     runs = [(120, 16, {}), (144, 20, {}), (192, 27, {}), (144, 20, {"QT_SCREEN_SCALE_FACTORS": "1.5"})]
@@ -349,6 +362,12 @@ def other_resolutions():
             check(actual == expected, f"{name}: {control} at {expected} (is {actual})")
         label, field = extents(game.control("Label1")), extents(game.control("Portes"))
         check(label[0] + label[2] <= field[0], f"{name}: the label ends before its field")
+        # Flat review puts two objects on one line when their middles are at most 5 px apart;
+        # a field counts by its text's line.
+        text = game.control("Portes").queryText()
+        line = text.getRangeExtents(0, text.characterCount, pyatspi.DESKTOP_COORDS)
+        apart = abs((label[1] + label[3] / 2) - (line[1] + line[3] / 2))
+        check(apart <= 5, f"{name}: the label {label} on the line of its field's text {line}")
 
         game.keys("Return", "Return")
         check(wait_for(lambda: game.showing("haencertat")), f"{name}: Enter starts and discards")
@@ -359,6 +378,7 @@ def other_resolutions():
         game.keys("Return", "Tab", "Tab", "Delete", "Return")
         box = wait_for(lambda: game.find_window("^Trivanel$"))
         check(box is not None, f"{name}: a blank door opens the error box")
+        placed_where_drawn(game, box, name)
         game.screenshot(f"error-box-{name}.png")
         game.keys("Return")
         check(wait_for(lambda: game.find_window("^Trivanel$") is None), f"{name}: OK closes it")

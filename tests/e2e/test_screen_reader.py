@@ -414,6 +414,28 @@ try:
     errors = [line for line in game.communicate(timeout=10)[1].splitlines()
               if not line.startswith(slow_screen_reader)]
     check(errors == [], f"nothing else printed on stderr {errors!r}")
+
+    # At 144 dpi flat review reads the door count's label, its field and the start button on
+    # one line, as at 96 dpi.
+    run("sh", "-c", "echo 'Xft.dpi: 144' | xrdb -merge")
+    speech.set_mark()
+    large = subprocess.Popen([GAME], env=dict(os.environ, QT_QPA_PLATFORM="xcb"),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    processes.insert(0, large)
+    check(wait_for(lambda: "Iniciar juego" in speech.since_mark(), 30),
+          "Orca hears the window at 144 dpi")
+    check(speech.quiet(), "Orca has read the window at 144 dpi")
+    speech.set_mark()
+    keys("KP_Subtract", *["KP_Home"] * 8)
+    check(speech.quiet(), "Orca has reached the top line in flat review at 144 dpi")
+    speech.set_mark()
+    keys("KP_Up")  # reads the present line
+    check(speech.quiet(), "Orca has read the top line at 144 dpi")
+    lines = speech.lines()[speech.mark:]
+    keys("KP_Subtract")
+    top = [line for line in lines if "Número de puertas" in line]
+    check(top and all("Iniciar juego" in line for line in top),
+          f"at 144 dpi the label, its field and the button are one line ({lines!r})")
 finally:
     for process in processes:
         process.terminate()

@@ -3,6 +3,7 @@
 #include "accessibility/AnnouncerAccessible.h"
 #include "accessibility/ChoiceAccessible.h"
 #include "accessibility/FormAccessible.h"
+#include "accessibility/LabelAccessible.h"
 #include "accessibility/MaskEditAccessible.h"
 #include "accessibility/VisibleStates.h"
 
@@ -20,7 +21,7 @@ using Interface = QAccessibleInterface* (*)(QObject*);
 
 // Qt asks by each class name of an object in turn, its own first, then its bases'.
 constexpr auto interfaces = std::to_array<std::pair<QStringView, Interface>>({
-    {u"TForm", formAccessible}, {u"TMaskEdit", maskEditAccessible},
+    {u"TForm", formAccessible}, {u"TLabel", labelAccessible}, {u"TMaskEdit", maskEditAccessible},
         {u"TRadioButton", radioButtonAccessible}, {u"TCheckBox", checkBoxAccessible},
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
         {u"Announcer", announcerAccessible},

@@ -48,6 +48,7 @@ void ErrorBox::show(QWidget* owner, const QString& message)
         label->setAccessibleName(spokenFor(text));
     X11Hints::leaveOffTheTaskbar(box);
     X11Hints::offerOnlyMoveAndClose(box);
+    X11Hints::learnPlacement(box);
     if (TitleBar::needed())
         TitleBar::frame(box, window ? PixelScale::of(*window) : PixelScale());
     // Closing the main window ends the program at once, also while the box is open: under X11

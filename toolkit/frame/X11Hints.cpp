@@ -1,6 +1,7 @@
 #include "frame/X11Hints.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -31,7 +32,63 @@ xcb_window_t windowOf(QWidget& window)
     return static_cast<xcb_window_t>(window.winId());
 }
 
+// At the window's first paint, which follows its mapping, tells Qt its place on the screen as
+// the window manager would, by a synthetic ConfigureNotify, which Qt takes as it is.
+class PlacementLearner : public QObject {
+public:
+    explicit PlacementLearner(QWidget& window)
+        : QObject(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            tellQt(*static_cast<QWidget*>(watched));
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    static void tellQt(QWidget& window)
+    {
+        xcb_connection_t* x = connection();
+        const xcb_window_t id = windowOf(window);
+        xcb_get_geometry_reply_t* size
+            = xcb_get_geometry_reply(x, xcb_get_geometry(x, id), nullptr);
+        if (size == nullptr)
+            return;
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            x, xcb_translate_coordinates(x, id, size->root, 0, 0), nullptr);
+        if (place != nullptr) {
+            xcb_configure_notify_event_t notify {};
+            notify.response_type = XCB_CONFIGURE_NOTIFY;
+            notify.event = id;
+            notify.window = id;
+            notify.x = place->dst_x;
+            notify.y = place->dst_y;
+            notify.width = size->width;
+            notify.height = size->height;
+            notify.border_width = size->border_width;
+            xcb_send_event(
+                x, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notify));
+            xcb_flush(x);
+        }
+        std::free(place);
+        std::free(size);
+    }
+};
+
 } // namespace
+
+void X11Hints::learnPlacement(QWidget& window)
+{
+    if (connection())
+        new PlacementLearner(window);
+}
 
 // Qt merges a state set on a window that is not yet mapped into the states it sets itself.
 void X11Hints::leaveOffTheTaskbar(QWidget& window)

@@ -23,6 +23,11 @@ void offerOnlyMoveAndClose(QWidget& window);
 // The name taskbars show, in both the old and the new property.
 void setIconName(QWidget& window, const QString& name);
 
+// Keeps Qt, and so what screen readers are told, aware of where the window manager put the
+// window when it first shows: icewm places a box elsewhere than Qt asked without the synthetic
+// ConfigureNotify a window manager owes its client, and Qt keeps the place it asked for.
+void learnPlacement(QWidget& window);
+
 // While it lives, a request from the window manager to close the window (its close box,
 // Alt+F4, a taskbar menu) runs whenAsked, also while a modal box blocks the window: Qt itself
 // drops such requests until the box is gone.
