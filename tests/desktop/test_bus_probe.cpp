@@ -35,7 +35,8 @@ public:
         where.sun_family = AF_UNIX;
         const QByteArray name = path.toLocal8Bit();
         std::memcpy(where.sun_path, name.constData(), static_cast<size_t>(name.size()));
-        listening_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
+        listening_ = listener_ >= 0
+            && ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
             && ::listen(listener_, 1) == 0;
         if (listening_)
             serving_ = std::thread([this, reply = std::move(reply)] { serve(reply); });
