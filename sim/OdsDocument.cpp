@@ -1,13 +1,12 @@
 #include "sim/OdsDocument.h"
 
+#include "sim/ZipArchive.h"
+
 #include <QXmlStreamWriter>
 
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <memory>
-#include <zip.h>
 
 namespace {
 
@@ -123,64 +122,11 @@ QByteArray manifestXml()
     return bytes;
 }
 
-struct SourceFree {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-using Source = std::unique_ptr<zip_source_t, SourceFree>;
-
-// The archive's bytes, as written into the memory it was opened on.
-QByteArray contentsOf(zip_source_t* source)
-{
-    if (zip_source_open(source) != 0)
-        return {};
-    QByteArray bytes;
-    if (zip_source_seek(source, 0, SEEK_END) == 0) {
-        const zip_int64_t size = zip_source_tell(source);
-        if (size > 0 && zip_source_seek(source, 0, SEEK_SET) == 0) {
-            bytes.resize(static_cast<qsizetype>(size));
-            if (zip_source_read(source, bytes.data(), static_cast<zip_uint64_t>(size)) != size)
-                bytes.clear();
-        }
-    }
-    zip_source_close(source);
-    return bytes;
-}
-
 } // namespace
 
-// The zip container is libzip's; what the format asks of it is done here: "mimetype" first and
-// stored as it is, so that a reader knows the file by its first bytes.
+// "mimetype" first and stored as it is, so that a reader knows the file by its first bytes.
 QByteArray odsDocument(const std::vector<Sheet>& sheets)
 {
-    const std::array<std::pair<const char*, QByteArray>, 3> entries {{{"mimetype", mediaType},
-        {"META-INF/manifest.xml", manifestXml()}, {"content.xml", contentXml(sheets)}}};
-    Source memory(zip_source_buffer_create(nullptr, 0, 0, nullptr));
-    if (!memory)
-        return {};
-    zip_t* archive = zip_open_from_source(memory.get(), ZIP_TRUNCATE, nullptr);
-    if (archive == nullptr)
-        return {};
-    zip_source_keep(memory.get()); // the archive lets it go on closing; its bytes are read after
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* entry = zip_source_buffer(
-            archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
-        const zip_int64_t index
-            = entry == nullptr ? -1 : zip_file_add(archive, name, entry, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(entry);
-            zip_discard(archive);
-            return {};
-        }
-        if (index == 0
-            && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0)
-                != 0) {
-            zip_discard(archive);
-            return {};
-        }
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        return {};
-    }
-    return contentsOf(memory.get());
+    return zipArchive({{"mimetype", mediaType, true}, {"META-INF/manifest.xml", manifestXml()},
+        {"content.xml", contentXml(sheets)}});
 }

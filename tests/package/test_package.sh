@@ -78,17 +78,8 @@ echo "ok    table printed and chart written"
 install_start_purge() {
     local deb=$1
     echo "== $deb: installed, started from its menu entry, purged"
-    if ! apt-get -o DPkg::Lock::Timeout=900 install -y -q "$(realpath "$deb")" >"$root/apt.log" 2>&1; then
-        # The older release's package can need a library this release ships under a new
-        # soname only (libzip4, libzip5 here): said, not failed; anything else fails.
-        local moved
-        moved=$(sed -n 's/.*Depends: \(lib[^ ]*\) .*but it is not installable.*/\1/p' "$root/apt.log")
-        if [[ ${2:-} == older && -n $moved ]]; then
-            echo "skip  the older release's package needs $moved, which this release has under another soname"
-            return 0
-        fi
-        cat "$root/apt.log"; echo "FAIL  not installed"; exit 1
-    fi
+    apt-get -o DPkg::Lock::Timeout=900 install -y -q "$(realpath "$deb")" >"$root/apt.log" 2>&1 \
+        || { cat "$root/apt.log"; echo "FAIL  not installed"; exit 1; }
     echo "ok    installed ($(dpkg-query -W -f='${Version}' trivanel))"
     env -i DISPLAY="$DISPLAY" HOME="$root" XDG_RUNTIME_DIR="$root/runtime" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
@@ -118,4 +109,4 @@ install_start_purge() {
     echo "ok    purged, no file left"
 }
 install_start_purge "$deb"
-[[ -z ${OLDER_RELEASE_PACKAGE:-} ]] || install_start_purge "$OLDER_RELEASE_PACKAGE" older
+[[ -z ${OLDER_RELEASE_PACKAGE:-} ]] || install_start_purge "$OLDER_RELEASE_PACKAGE"

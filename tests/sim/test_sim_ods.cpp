@@ -39,7 +39,9 @@ Archive unzipped(const QByteArray& bytes)
     Archive archive;
     zip_source_t* source = zip_source_buffer_create(
         bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, nullptr);
-    zip_t* zip = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, nullptr);
+    zip_t* zip = source == nullptr
+        ? nullptr
+        : zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
     if (zip == nullptr) {
         zip_source_free(source);
         return archive;
@@ -53,9 +55,17 @@ Archive unzipped(const QByteArray& bytes)
         archive.names << name;
         archive.stored.push_back(stat.comp_method == ZIP_CM_STORE);
         QByteArray contents(static_cast<qsizetype>(stat.size), '\0');
-        if (zip_file_t* file = zip_fopen_index(zip, index, 0)) {
-            zip_fread(file, contents.data(), stat.size);
+        zip_file_t* file = zip_fopen_index(zip, index, 0);
+        // Reading on to the end checks the file's CRC.
+        char past = 0;
+        const bool whole = file != nullptr
+            && zip_fread(file, contents.data(), stat.size) == static_cast<zip_int64_t>(stat.size)
+            && zip_fread(file, &past, 1) == 0;
+        if (file != nullptr)
             zip_fclose(file);
+        if (!whole) {
+            qWarning("%s: not read whole", qPrintable(name));
+            contents.clear();
         }
         archive.files[name] = contents;
     }
@@ -160,6 +170,7 @@ private slots:
         const Archive archive = unzipped(bytes);
         QCOMPARE(archive.names, QStringList({"mimetype", "META-INF/manifest.xml", "content.xml"}));
         QVERIFY(archive.stored.front());
+        QVERIFY(!archive.stored.back()); // the content deflated
         const QByteArray manifest = archive.files.at(QStringLiteral("META-INF/manifest.xml"));
         QVERIFY(manifest.contains(
             "manifest:full-path=\"/\" manifest:version=\"1.2\" "
