@@ -3,16 +3,12 @@
 #include "desktop/BusMessage.h"
 #include "desktop/BusProbe.h"
 
+#include "StandInPeer.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstring>
-#include <thread>
 
 namespace {
 
@@ -24,50 +20,11 @@ const QByteArray helloReply("l\2\0\1\x09\0\0\0\x01\0\0\0\x0f\0\0\0"
                             "\x04\0\0\0:1.1\0",
     41);
 
-// Takes one connection, sends `reply` at once and holds the connection until the probe has
-// closed it.
-class StandInBus {
-public:
-    StandInBus(const QString& path, QByteArray reply)
-        : listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_un where {};
-        where.sun_family = AF_UNIX;
-        const QByteArray name = path.toLocal8Bit();
-        std::memcpy(where.sun_path, name.constData(), static_cast<size_t>(name.size()));
-        listening_ = listener_ >= 0
-            && ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
-            && ::listen(listener_, 1) == 0;
-        if (listening_)
-            serving_ = std::thread([this, reply = std::move(reply)] { serve(reply); });
-    }
-    ~StandInBus()
-    {
-        if (serving_.joinable())
-            serving_.join();
-        ::close(listener_);
-    }
-    StandInBus(const StandInBus&) = delete;
-    StandInBus& operator=(const StandInBus&) = delete;
-
-    bool listening() const { return listening_; }
-
-private:
-    void serve(const QByteArray& reply) const
-    {
-        const int peer = ::accept(listener_, nullptr, nullptr);
-        if (peer < 0)
-            return;
-        ::send(peer, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
-        std::array<char, 4096> chunk {};
-        while (::recv(peer, chunk.data(), chunk.size(), 0) > 0) { }
-        ::close(peer);
-    }
-
-    int listener_;
-    bool listening_ = false;
-    std::thread serving_;
-};
+// Sends the whole reply at once.
+void sendAll(int peer, const QByteArray& reply)
+{
+    ::send(peer, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
+}
 
 } // namespace
 
@@ -95,7 +52,7 @@ private slots:
         QFETCH(bool, answers);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("bus"));
-        StandInBus bus(path, reply);
+        const StandInPeer bus(path, [&reply](int peer) { sendAll(peer, reply); });
         QVERIFY(bus.listening());
         QCOMPARE(BusProbe::answersWithin(path.toLocal8Bit(), std::chrono::seconds(20)), answers);
     }

@@ -2,16 +2,14 @@
 // globals, answer in pieces, break the wire format, flood the probe or keep silent.
 #include "desktop/WaylandCompositor.h"
 
+#include "StandInPeer.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstring>
-#include <thread>
 
 namespace {
 
@@ -53,68 +51,21 @@ const QByteArray usual
     = global(1, "wl_compositor") + global(2, "wl_shm") + global(3, "xdg_wm_base");
 const QByteArray decorations = global(4, "zxdg_decoration_manager_v1");
 
-// Takes one connection, reads the probe's 24-byte request, sends the reply in pieces of
-// `piece` bytes (all at once if 0) and holds the connection until the probe closes it.
-class StandInCompositor {
-public:
-    StandInCompositor(const QString& path, QByteArray reply, int piece)
-        : listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_un where {};
-        where.sun_family = AF_UNIX;
-        const QByteArray name = path.toLocal8Bit();
-        std::memcpy(where.sun_path, name.constData(), static_cast<size_t>(name.size()));
-        listening_ = listener_ >= 0
-            && ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
-            && ::listen(listener_, 1) == 0;
-        if (listening_)
-            serving_
-                = std::thread([this, reply = std::move(reply), piece] { serve(reply, piece); });
-    }
-    ~StandInCompositor()
-    {
-        if (serving_.joinable())
-            serving_.join();
-        ::close(listener_);
-    }
-    StandInCompositor(const StandInCompositor&) = delete;
-    StandInCompositor& operator=(const StandInCompositor&) = delete;
-
-    bool listening() const { return listening_; }
-
-    // Once the probe has closed its connection.
-    QByteArray requestReceived()
-    {
-        if (serving_.joinable())
-            serving_.join();
-        return request_;
-    }
-
-private:
-    void serve(const QByteArray& reply, int piece)
-    {
-        const int peer = ::accept(listener_, nullptr, nullptr);
-        if (peer < 0)
-            return;
-        std::array<char, 24> chunk {};
-        for (ssize_t got = 0; request_.size() < 24
-             && (got = ::recv(
-                     peer, chunk.data(), chunk.size() - static_cast<size_t>(request_.size()), 0))
-                 > 0;)
-            request_.append(chunk.data(), got);
-        const qsizetype step = piece > 0 ? piece : reply.size();
-        for (qsizetype at = 0; at < reply.size(); at += step)
-            ::send(peer, reply.constData() + at, static_cast<size_t>(qMin(step, reply.size() - at)),
-                MSG_NOSIGNAL);
-        while (::recv(peer, chunk.data(), chunk.size(), 0) > 0) { }
-        ::close(peer);
-    }
-
-    int listener_;
-    bool listening_ = false;
-    QByteArray request_;
-    std::thread serving_;
-};
+// Reads the probe's 24-byte request into `request`, then sends the reply in pieces of `piece`
+// bytes (all at once if 0).
+void answerInPieces(int peer, const QByteArray& reply, int piece, QByteArray& request)
+{
+    std::array<char, 24> chunk {};
+    for (ssize_t got = 0; request.size() < 24
+         && (got
+                = ::recv(peer, chunk.data(), chunk.size() - static_cast<size_t>(request.size()), 0))
+             > 0;)
+        request.append(chunk.data(), got);
+    const qsizetype step = piece > 0 ? piece : reply.size();
+    for (qsizetype at = 0; at < reply.size(); at += step)
+        ::send(peer, reply.constData() + at, static_cast<size_t>(qMin(step, reply.size() - at)),
+            MSG_NOSIGNAL);
+}
 
 } // namespace
 
@@ -159,12 +110,15 @@ private slots:
         QFETCH(bool, drawsFrames);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("wayland-test"));
-        StandInCompositor compositor(path, reply, piece);
+        QByteArray request;
+        StandInPeer compositor(path,
+            [&reply, piece, &request](int peer) { answerInPieces(peer, reply, piece, request); });
         QVERIFY(compositor.listening());
         const bool answer = WaylandCompositor::drawsWindowFrames(
             path.toLocal8Bit(), std::chrono::milliseconds(reply.endsWith(done()) ? 20000 : 300));
+        compositor.waitUntilClosed();
         // get_registry (new id 2) and sync (new id 3) on the display, object 1.
-        QCOMPARE(compositor.requestReceived().toHex(),
+        QCOMPARE(request.toHex(),
             QByteArray("0100000001000c0002000000"
                        "0100000000000c0003000000"));
         QCOMPARE(answer, drawsFrames);
