@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -40,12 +41,14 @@ int main()
         return EXIT_FAILURE;
     }
     QtEnvironment::prepare();
-    StartupFonts::usePrivateConfiguration();
+    // Read on a core of its own while Qt opens the window system; the application waits for it
+    // before its first font.
+    std::thread fontConfiguration(StartupFonts::usePrivateConfiguration);
     HeldMessages::holdWhileOpening();
     // Exits the same way, with one line, when the display named does not answer.
     std::optional<StartWatchdog> opening(
         std::in_place, noDisplayMessage().toLocal8Bit(), windowSystemLimit);
-    TApplication application(opening);
+    TApplication application(opening, fontConfiguration);
     installAccessibility();
     TForm1 Form1;
     // The first picture does not need the taskbar's icon; the window manager takes it a moment
