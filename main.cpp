@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -41,14 +40,12 @@ int main()
         return EXIT_FAILURE;
     }
     QtEnvironment::prepare();
-    // Read on a core of its own while Qt opens the window system; the application waits for it
-    // before its first font.
-    std::thread fontConfiguration(StartupFonts::usePrivateConfiguration);
+    StartupFonts::usePrivateConfiguration();
     HeldMessages::holdWhileOpening();
     // Exits the same way, with one line, when the display named does not answer.
     std::optional<StartWatchdog> opening(
         std::in_place, noDisplayMessage().toLocal8Bit(), windowSystemLimit);
-    TApplication application(opening, fontConfiguration);
+    TApplication application(opening);
     installAccessibility();
     TForm1 Form1;
     // The first picture does not need the taskbar's icon; the window manager takes it a moment

@@ -35,11 +35,10 @@ std::array<char*, 2> fixedCommandLine = {programName.data(), nullptr};
 
 } // namespace
 
-TApplication::TApplication(std::optional<StartWatchdog>& opening, std::thread& fontConfiguration)
+TApplication::TApplication(std::optional<StartWatchdog>& opening)
     : QApplication(argumentCount, fixedCommandLine.data())
 {
     opening.reset();
-    fontConfiguration.join();
     // vkkhrdisplay opens, but shows only Vulkan surfaces, never a widget's picture; minimal
     // shows nothing at all. Said before the fonts are looked for, which these may lack.
     if (platformName() == u"vkkhrdisplay" || platformName() == u"minimal")

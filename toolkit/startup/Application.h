@@ -6,7 +6,6 @@
 #include <QApplication>
 
 #include <optional>
-#include <thread>
 
 class TForm;
 
@@ -14,10 +13,8 @@ class TForm;
 // It reads no command line; Qt's own options come only from the environment.
 class TApplication : public QApplication {
 public:
-    // Opens the window system and ends `opening`, the watchdog over that, once it is open;
-    // then waits for `fontConfiguration`, the thread making fontconfig's configuration, since
-    // nothing before asks for a font.
-    TApplication(std::optional<StartWatchdog>& opening, std::thread& fontConfiguration);
+    // Opens the window system and ends `opening`, the watchdog over that, once it is open.
+    explicit TApplication(std::optional<StartWatchdog>& opening);
 
     // Shows the main window at the pixel scale of the application's font and runs until it is
     // closed. Work that can wait for the first paint (listening for changes of the regional
