@@ -218,6 +218,31 @@ double drawsPerGame(const Row& row)
     return 1.0 + 1.0 / (row.doors - 1) + (row.doorDrawn ? 1.0 : 0.0);
 }
 
+// The machine's own ceiling for two threads, measured beside the simulator's: the same number
+// of generator draws and nothing else, shared between one thread or two. On a shared or virtual
+// machine it falls below 2 for reasons no program can change.
+double drawsOnThreads(int threads)
+{
+    constexpr std::int64_t draws = threadGames / 2;
+    return secondsOf([&] {
+        std::vector<std::thread> helpers;
+        const auto work = [](std::uint64_t start) {
+            RandomGenerator generator(start);
+            std::uint64_t sink = 0;
+            for (std::int64_t i = 0; i < draws / 2; ++i)
+                sink += generator.next();
+            if (sink == 42) // never: keeps the draws from being optimised away
+                std::puts("");
+        };
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work, seed + static_cast<std::uint64_t>(t));
+        for (int share = 0; share < 2 / threads; ++share)
+            work(seed);
+        for (std::thread& helper : helpers)
+            helper.join();
+    });
+}
+
 // Millions of games a second from the seconds a run of `games` took.
 double millionsPerSecond(double seconds)
 {
@@ -330,6 +355,16 @@ int main(int argc, char** argv)
                 row.doorDrawn ? "azar" : "1", median(ratio));
         }
     }
+    std::vector<double> ceiling;
+    for (int round = 0; round < rounds; ++round) {
+        const double one1 = drawsOnThreads(1);
+        const double two1 = drawsOnThreads(2);
+        const double two2 = drawsOnThreads(2);
+        const double one2 = drawsOnThreads(1);
+        ceiling.push_back((one1 + one2) / (two1 + two2));
+    }
+    std::printf(
+        "bare draws on two threads against one (the machine's ceiling): %.2f\n", median(ceiling));
     std::printf("load after: %s\n\n", load().c_str());
 
     // Many door counts of few games each (--puertas 2-999, 10^4 games): a share or less a
