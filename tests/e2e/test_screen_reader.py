@@ -265,18 +265,23 @@ try:
 
     presses = {"tried": 0, "reached": 0}
 
-    def flat_review(*texts):
-        """Flat review, walked from the top line to the bottom one, reads every text."""
+    def flat_review_lines(key, times):
+        """What flat review says from its top line on, `key` pressed `times` times; each press
+        is answered before the next, as a key pressed while Orca speaks cuts the line short."""
         keys("KP_Subtract", *["KP_Home"] * 8)
         check(speech.quiet(), "Orca has reached the top line in flat review")
-        # One line at a time: a key pressed while Orca speaks cuts the line before it short.
         speech.set_mark()
-        for _ in range(10):
-            keys("KP_Page_Up")
+        for _ in range(times):
+            keys(key)
             speech.quiet()
-        walked = speech.since_mark()
+        lines = speech.lines()[speech.mark:]
         keys("KP_Subtract")
         check(speech.heard("Leaving flat review."), "flat review left")
+        return lines
+
+    def flat_review(*texts):
+        """Flat review, walked from the top line to the bottom one, reads every text."""
+        walked = " ".join(" ".join(flat_review_lines("KP_Page_Up", 10)).split())
         for text in texts:
             check(text in walked, f"flat review reads {text!r} ({walked!r})")
 
@@ -390,13 +395,10 @@ try:
     heard("Otra partida iniciada.", "the next game is heard")
     speech.set_mark()
     keys("KP_Enter")
-    present = "Trivanel? frame Otra partida iniciada."
-    if not speech.heard(present) and ORCA_MAJOR >= 48:
-        # Orca 48 may still read the window's earlier description here: a known gap.
-        print(f"known Orca {ORCA_MAJOR}: where am I after the next game read "
-              f"{speech.since_mark()!r}")
-    else:
-        heard(present, "where am I reads the present step")
+    heard("Trivanel? frame Otra partida iniciada.", "where am I reads the present step")
+    check(speech.quiet(), "Orca has answered where am I after the next game")
+    check("Tu puerta era" not in speech.since_mark(),
+          f"where am I reads no earlier step ({speech.since_mark()!r})")
     print(f"note  KP_Enter pressed {presses['tried'] + 4} times, "
           f"{presses['reached']} reached the game")
 
@@ -425,14 +427,7 @@ try:
     check(wait_for(lambda: "Iniciar juego" in speech.since_mark(), 30),
           "Orca hears the window at 144 dpi")
     check(speech.quiet(), "Orca has read the window at 144 dpi")
-    speech.set_mark()
-    keys("KP_Subtract", *["KP_Home"] * 8)
-    check(speech.quiet(), "Orca has reached the top line in flat review at 144 dpi")
-    speech.set_mark()
-    keys("KP_Up")  # reads the present line
-    check(speech.quiet(), "Orca has read the top line at 144 dpi")
-    lines = speech.lines()[speech.mark:]
-    keys("KP_Subtract")
+    lines = flat_review_lines("KP_Up", 1)  # KP_Up reads the present line
     top = [line for line in lines if "Número de puertas" in line]
     check(top and all("Iniciar juego" in line for line in top),
           f"at 144 dpi the label, its field and the button are one line ({lines!r})")
