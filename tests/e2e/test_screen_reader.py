@@ -343,7 +343,9 @@ try:
     speech.set_mark()
     keys("Return")
     check(speech.quiet(), "Orca has told the box closed")
-    print(f"note  after the error box closed Orca {ORCA_MAJOR} said {speech.since_mark()!r}")
+    closed = speech.since_mark()
+    check("Elige puerta" in closed and "iniciado" not in closed,
+          f"the closed box gives the field back and the step is not read again ({closed!r})")
     keys("1", "5", "0")
     speech.set_mark()
     keys("KP_Enter")
