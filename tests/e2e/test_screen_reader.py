@@ -332,13 +332,7 @@ try:
     keys("Tab", "shift+Tab", "Delete")
     speech.set_mark()
     keys("Return")
-    message = "'' (empty) is not a valid integer value."
-    if not speech.heard(message) and ORCA_MAJOR >= 48:
-        # Orca 48 starts the box's message and cuts it short for the focus on its button.
-        print(f"known Orca {ORCA_MAJOR} cuts the error box's message for its button "
-              f"({speech.since_mark()!r})")
-    else:
-        heard(message, "the error box's message")
+    heard("'' (empty) is not a valid integer value.", "the error box's message")
     check(speech.quiet(), "Orca has read the error box")
     speech.set_mark()
     keys("Return")
@@ -366,6 +360,9 @@ try:
     speech.set_mark()
     keys("space")
     check(speech.heard("Cojo la puerta del presentador"), "the switch is heard")
+    # Orca 48 keeps what it made of an object's description for up to 2 s, also when told the
+    # description changed; flat review has just read the window's.
+    check(speech.quiet(), "Orca has said the switch")
     speech.set_mark()
     keys("Return")
     check(wait_for(lambda: phase()[0] == "result", 30), "the game is settled")
@@ -395,6 +392,7 @@ try:
     speech.set_mark()
     keys("Return")
     heard("Otra partida iniciada.", "the next game is heard")
+    check(speech.quiet(), "Orca has said the next game")  # and has let go of what it made
     speech.set_mark()
     keys("KP_Enter")
     heard("Trivanel? frame Otra partida iniciada.", "where am I reads the present step")
