@@ -210,11 +210,10 @@ try:
     keys("1", "0", "0")
     echoed = speech.heard("1 0 0")
     if not echoed and ORCA_MAJOR >= 48:
-        # Orca 48 says "Text unselected." where the first digit replaces the field's selection
-        # (as for a stock line edit, also when the field tells the selection gone), and a
-        # digit's echo is lost; the field's value is checked whole just below.
-        print(f"known Orca {ORCA_MAJOR} loses a digit's echo after the selection is replaced "
-              f"({speech.since_mark()!r})")
+        # Orca 48 speaks every digit (its debug log has each), but now and then one never
+        # reaches speech-dispatcher's output; a stock line edit loses one the same way. The
+        # field's value is checked whole just below.
+        print(f"known Orca {ORCA_MAJOR}'s speech lost a digit's echo ({speech.since_mark()!r})")
     else:
         check(echoed, f"each digit echoed ({speech.since_mark()!r})")
     keys("Tab")
