@@ -208,7 +208,10 @@ try:
     keys("Tab")
     check(speech.heard("20_ selected"), f"Portes read with its blank ({speech.since_mark()!r})")
     keys("1", "0", "0")
-    echoed = speech.heard("1 0 0")
+    # Orca may say the selection gone between two digits.
+    said_digits = lambda: [word for word in speech.since_mark().split()
+                           if len(word) == 1 and word.isdigit()]
+    echoed = wait_for(lambda: said_digits()[-3:] == ["1", "0", "0"], 30)
     if not echoed and ORCA_MAJOR >= 48:
         # Orca 48 speaks every digit (its debug log has each), but now and then one never
         # reaches speech-dispatcher's output; a stock line edit loses one the same way. The
