@@ -80,7 +80,7 @@ void Announcer::say(const QString& sentence)
 void Announcer::describe()
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    // The screen reader keeps the window's description until told it changed.
+    // An AT-SPI client's cache keeps the window's description until told it changed.
     QAccessibleEvent changed(parent(), QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
 #endif
