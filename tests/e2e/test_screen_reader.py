@@ -213,9 +213,10 @@ try:
                            if len(word) == 1 and word.isdigit()]
     echoed = wait_for(lambda: said_digits()[-3:] == ["1", "0", "0"], 30)
     if not echoed and ORCA_MAJOR >= 48:
-        # Orca 48 speaks every digit (its debug log has each), but now and then one never
-        # reaches speech-dispatcher's output; a stock line edit loses one the same way. The
-        # field's value is checked whole just below.
+        # Orca 48 speaks every digit as its key is pressed (its debug log has each), then
+        # "Text unselected." for the selection the first one replaced, which now and then cuts
+        # off an echo still waiting; a stock line edit loses one the same way. The field's
+        # value is checked whole just below.
         print(f"known Orca {ORCA_MAJOR}'s speech lost a digit's echo ({speech.since_mark()!r})")
     else:
         check(echoed, f"each digit echoed ({speech.since_mark()!r})")
