@@ -160,7 +160,11 @@ processes = [xvfb, wm, speech.process]
 
 try:
     # The accessibility bus is up and says accessibility is off, as on a desktop before the
-    # player turns the screen reader on.
+    # player turns the screen reader on. Its socket goes in this test's own runtime folder:
+    # tests run beside it share the one the session bus was started with.
+    run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+        "/org/freedesktop/DBus", "org.freedesktop.DBus.UpdateActivationEnvironment",
+        f"dict:string:string:XDG_RUNTIME_DIR,{runtime}")
     run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
         "org.a11y.Bus.GetAddress")
     set_status("IsEnabled", "false")
