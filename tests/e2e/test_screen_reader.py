@@ -160,7 +160,11 @@ processes = [xvfb, wm, speech.process]
 
 try:
     # The accessibility bus is up and says accessibility is off, as on a desktop before the
-    # player turns the screen reader on.
+    # player turns the screen reader on. Its socket goes in this test's own runtime folder:
+    # tests run beside it share the one the session bus was started with.
+    run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+        "/org/freedesktop/DBus", "org.freedesktop.DBus.UpdateActivationEnvironment",
+        f"dict:string:string:XDG_RUNTIME_DIR,{runtime}")
     run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
         "org.a11y.Bus.GetAddress")
     set_status("IsEnabled", "false")
@@ -208,13 +212,16 @@ try:
     keys("Tab")
     check(speech.heard("20_ selected"), f"Portes read with its blank ({speech.since_mark()!r})")
     keys("1", "0", "0")
-    echoed = speech.heard("1 0 0")
+    # Orca may say the selection gone between two digits.
+    said_digits = lambda: [word for word in speech.since_mark().split()
+                           if len(word) == 1 and word.isdigit()]
+    echoed = wait_for(lambda: said_digits()[-3:] == ["1", "0", "0"], 30)
     if not echoed and ORCA_MAJOR >= 48:
-        # Orca 48 says "Text unselected." where the first digit replaces the field's selection
-        # (as for a stock line edit, also when the field tells the selection gone), and a
-        # digit's echo is lost; the field's value is checked whole just below.
-        print(f"known Orca {ORCA_MAJOR} loses a digit's echo after the selection is replaced "
-              f"({speech.since_mark()!r})")
+        # Orca 48 speaks every digit as its key is pressed (its debug log has each), then
+        # "Text unselected." for the selection the first one replaced, which now and then cuts
+        # off an echo still waiting; a stock line edit loses one the same way. The field's
+        # value is checked whole just below.
+        print(f"known Orca {ORCA_MAJOR}'s speech lost a digit's echo ({speech.since_mark()!r})")
     else:
         check(echoed, f"each digit echoed ({speech.since_mark()!r})")
     keys("Tab")
@@ -265,18 +272,23 @@ try:
 
     presses = {"tried": 0, "reached": 0}
 
-    def flat_review(*texts):
-        """Flat review, walked from the top line to the bottom one, reads every text."""
+    def flat_review_lines(key, times):
+        """What flat review says from its top line on, `key` pressed `times` times; each press
+        is answered before the next, as a key pressed while Orca speaks cuts the line short."""
         keys("KP_Subtract", *["KP_Home"] * 8)
         check(speech.quiet(), "Orca has reached the top line in flat review")
-        # One line at a time: a key pressed while Orca speaks cuts the line before it short.
         speech.set_mark()
-        for _ in range(10):
-            keys("KP_Page_Up")
+        for _ in range(times):
+            keys(key)
             speech.quiet()
-        walked = speech.since_mark()
+        lines = speech.lines()[speech.mark:]
         keys("KP_Subtract")
         check(speech.heard("Leaving flat review."), "flat review left")
+        return lines
+
+    def flat_review(*texts):
+        """Flat review, walked from the top line to the bottom one, reads every text."""
+        walked = " ".join(" ".join(flat_review_lines("KP_Page_Up", 10)).split())
         for text in texts:
             check(text in walked, f"flat review reads {text!r} ({walked!r})")
 
@@ -327,18 +339,14 @@ try:
     keys("Tab", "shift+Tab", "Delete")
     speech.set_mark()
     keys("Return")
-    message = "'' (empty) is not a valid integer value."
-    if not speech.heard(message) and ORCA_MAJOR >= 48:
-        # Orca 48 starts the box's message and cuts it short for the focus on its button.
-        print(f"known Orca {ORCA_MAJOR} cuts the error box's message for its button "
-              f"({speech.since_mark()!r})")
-    else:
-        heard(message, "the error box's message")
+    heard("'' (empty) is not a valid integer value.", "the error box's message")
     check(speech.quiet(), "Orca has read the error box")
     speech.set_mark()
     keys("Return")
     check(speech.quiet(), "Orca has told the box closed")
-    print(f"note  after the error box closed Orca {ORCA_MAJOR} said {speech.since_mark()!r}")
+    closed = speech.since_mark()
+    check("Elige puerta" in closed and "iniciado" not in closed,
+          f"the closed box gives the field back and the step is not read again ({closed!r})")
     keys("1", "5", "0")
     speech.set_mark()
     keys("KP_Enter")
@@ -359,6 +367,9 @@ try:
     speech.set_mark()
     keys("space")
     check(speech.heard("Cojo la puerta del presentador"), "the switch is heard")
+    # Orca 48 keeps what it made of an object's description for up to 2 s, also when told the
+    # description changed; flat review has just read the window's.
+    check(speech.quiet(), "Orca has said the switch")
     speech.set_mark()
     keys("Return")
     check(wait_for(lambda: phase()[0] == "result", 30), "the game is settled")
@@ -388,15 +399,13 @@ try:
     speech.set_mark()
     keys("Return")
     heard("Otra partida iniciada.", "the next game is heard")
+    check(speech.quiet(), "Orca has said the next game")  # and has let go of what it made
     speech.set_mark()
     keys("KP_Enter")
-    present = "Trivanel? frame Otra partida iniciada."
-    if not speech.heard(present) and ORCA_MAJOR >= 48:
-        # Orca 48 may still read the window's earlier description here: a known gap.
-        print(f"known Orca {ORCA_MAJOR}: where am I after the next game read "
-              f"{speech.since_mark()!r}")
-    else:
-        heard(present, "where am I reads the present step")
+    heard("Trivanel? frame Otra partida iniciada.", "where am I reads the present step")
+    check(speech.quiet(), "Orca has answered where am I after the next game")
+    check("Tu puerta era" not in speech.since_mark(),
+          f"where am I reads no earlier step ({speech.since_mark()!r})")
     print(f"note  KP_Enter pressed {presses['tried'] + 4} times, "
           f"{presses['reached']} reached the game")
 
@@ -425,14 +434,7 @@ try:
     check(wait_for(lambda: "Iniciar juego" in speech.since_mark(), 30),
           "Orca hears the window at 144 dpi")
     check(speech.quiet(), "Orca has read the window at 144 dpi")
-    speech.set_mark()
-    keys("KP_Subtract", *["KP_Home"] * 8)
-    check(speech.quiet(), "Orca has reached the top line in flat review at 144 dpi")
-    speech.set_mark()
-    keys("KP_Up")  # reads the present line
-    check(speech.quiet(), "Orca has read the top line at 144 dpi")
-    lines = speech.lines()[speech.mark:]
-    keys("KP_Subtract")
+    lines = flat_review_lines("KP_Up", 1)  # KP_Up reads the present line
     top = [line for line in lines if "Número de puertas" in line]
     check(top and all("Iniciar juego" in line for line in top),
           f"at 144 dpi the label, its field and the button are one line ({lines!r})")

@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialog>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QRadioButton>
@@ -295,6 +296,54 @@ private slots:
         control<QCheckBox>("verdondeesta")->setChecked(false);
         control<QCheckBox>("verdondeesta")->setChecked(true);
         QCOMPARE(heard(), QStringLiteral("El coche está en la puerta %1.").arg(game.CarDoor()));
+    }
+
+    // A screen reader reads a window that comes back from a box with its description: the step
+    // is left out of it until the next one. From Qt 6.8 on, a new step is told as the change
+    // of that description, a repeated one as an announcement.
+    void aBoxOverTheWindowLeavesTheStepOut()
+    {
+        static QList<QAccessible::Event> told;
+        told.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (event->type() == QAccessible::Announcement)
+                told << event->type();
+#endif
+            if (event->type() == QAccessible::DescriptionChanged)
+                told << event->type();
+        });
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+        key(Qt::Key_Return);
+        const QString started = form->announcer()->step();
+        QCOMPARE(window->text(QAccessible::Description), started);
+        QDialog box(form.get());
+        box.setModal(true);
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QTRY_COMPARE(window->text(QAccessible::Description), "");
+        box.close();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(window->text(QAccessible::Description), "");
+        control<QCheckBox>("verdondeesta")->setChecked(true);
+        key(Qt::Key_Return);
+        QCOMPARE(window->text(QAccessible::Description), form->announcer()->step());
+        for (int shown = 0; shown < 2; ++shown) {
+            control<QCheckBox>("verdondeesta")->setChecked(false);
+            control<QCheckBox>("verdondeesta")->setChecked(true);
+        }
+        QAccessible::installUpdateHandler(nullptr);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // Started, left out, the host's door, the car's door, the car's door again.
+        QCOMPARE(told,
+            QList({QAccessible::DescriptionChanged, QAccessible::DescriptionChanged,
+                QAccessible::DescriptionChanged, QAccessible::DescriptionChanged,
+                QAccessible::Announcement}));
+#else
+        QCOMPARE(told, QList<QAccessible::Event>());
+#endif
     }
 
     // Each step and each remark is handed to the screen reader once.

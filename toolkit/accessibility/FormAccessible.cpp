@@ -23,7 +23,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Description && !form()->announcer()->step().isEmpty())
-            return form()->announcer()->step();
+            return form()->announcer()->description();
         return QAccessibleWidget::text(kind);
     }
 

@@ -1,6 +1,7 @@
 #include "controls/Announcer.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -17,13 +18,37 @@ bool Announcer::eventFilter(QObject* watched, QEvent* event)
         windowJustFocused_ = true;
         QTimer::singleShot(0, this, [this] { windowJustFocused_ = false; });
     }
+    // A screen reader reads a window that comes back with its description: after a box the
+    // step would sound as if it had come again.
+    if (event->type() == QEvent::WindowDeactivate && watched == parent()
+        && QApplication::activeModalWidget() != nullptr && !held_) {
+        held_ = true;
+        describe();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+QString Announcer::description() const
+{
+    return held_ ? QString() : step_;
 }
 
 void Announcer::announce(const QString& step)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Orca 48 says a changed description of the focused window: a new step goes as that
+    // change, and only a repeated one, which is no change, as an announcement.
+    if (step != description()) {
+        step_ = step;
+        held_ = false;
+        said_ = step;
+        emit saying(step);
+        describe();
+        return;
+    }
+#else
     step_ = step;
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    held_ = false;
     if (windowJustFocused_) {
         said_ = step;
         return;
@@ -49,5 +74,14 @@ void Announcer::say(const QString& sentence)
 #else
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
+#endif
+}
+
+void Announcer::describe()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // An AT-SPI client's cache keeps the window's description until told it changed.
+    QAccessibleEvent changed(parent(), QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 #endif
 }

@@ -7,8 +7,9 @@ class QWidget;
 
 // Tells a screen reader a short sentence about what just changed in a window, without moving
 // the focus and with nothing to see. The last step announced stays as the window's accessible
-// description, so "where am I" reads the window's present state; a remark (a refused press, a
-// restored field) is said once and leaves it.
+// description, so "where am I" reads the window's present state, except while a box has
+// covered the window and no step came since; a remark (a refused press, a restored field) is
+// said once and leaves it.
 class Announcer : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
     void announce(const QString& step);
     void remark(const QString& remark);
     QString step() const { return step_; }
+    QString description() const;
     QString said() const { return said_; }
 
 signals:
@@ -28,8 +30,10 @@ protected:
 
 private:
     void say(const QString& sentence);
+    void describe();
 
     QString step_;
     QString said_;
     bool windowJustFocused_ = false;
+    bool held_ = false;
 };

@@ -6,6 +6,7 @@
 #include "frame/TitleBar.h"
 #include "frame/X11Hints.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -46,6 +47,12 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok, window);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setAccessibleName(spokenFor(text));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Orca 48 finds the box already active when told it was activated, and reads only the
+    // focused button, without the box's text: the button carries the message as well.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setAccessibleDescription(spokenFor(text));
+#endif
     X11Hints::leaveOffTheTaskbar(box);
     X11Hints::offerOnlyMoveAndClose(box);
     X11Hints::learnPlacement(box);
