@@ -69,8 +69,8 @@ struct Entry {
 };
 
 // What the local header and the central directory's record both say of a file.
-void putCommonFields(QByteArray& out, const Entry& entry, std::pair<quint16, quint16> stamp,
-    const QByteArray& name)
+void putCommonFields(
+    QByteArray& out, const Entry& entry, std::pair<quint16, quint16> stamp, const QByteArray& name)
 {
     put16(out, versionNeeded);
     put16(out, 0); // flags
