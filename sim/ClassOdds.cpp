@@ -6,8 +6,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <numbers>
 

@@ -1,26 +1,16 @@
 #include "sim/OdsDocument.h"
 
+#include "sim/Report.h"
 #include "sim/ZipArchive.h"
 
 #include <QXmlStreamWriter>
 
-#include <array>
-#include <charconv>
 #include <cmath>
 
 namespace {
 
 const QString officeNamespace = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-const QByteArray mediaType = "application/vnd.oasis.opendocument.spreadsheet";
-
-// The shortest text that reads back as the same double, "." whatever the locale, as the
-// format's values are written.
-QString exactValue(double value)
-{
-    std::array<char, 32> text {};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
-}
+constexpr char mediaType[] = "application/vnd.oasis.opendocument.spreadsheet";
 
 void writeCell(QXmlStreamWriter& xml, const SheetCell& cell)
 {
@@ -31,14 +21,15 @@ void writeCell(QXmlStreamWriter& xml, const SheetCell& cell)
         const bool rate = cell.kind == SheetCell::Kind::rate;
         xml.writeAttribute(QStringLiteral("office:value-type"),
             rate ? QStringLiteral("percentage") : QStringLiteral("float"));
-        xml.writeAttribute(QStringLiteral("office:value"), exactValue(cell.value));
+        xml.writeAttribute(QStringLiteral("office:value"), shortestDecimals(cell.value));
         if (rate)
             xml.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("tasa"));
-        shown = rate ? exactValue(cell.value * 100) + QStringLiteral(" %") : exactValue(cell.value);
+        shown = rate ? shortestDecimals(cell.value * 100) + QStringLiteral(" %")
+                     : shortestDecimals(cell.value);
     } else {
         xml.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
         if (cell.kind != SheetCell::Kind::text)
-            shown = exactValue(cell.value);
+            shown = shortestDecimals(cell.value);
     }
     xml.writeTextElement(QStringLiteral("text:p"), shown);
     xml.writeEndElement();

@@ -244,7 +244,7 @@ struct OptionEntry {
 
 // Every option the simulator takes, in the order the nearest name is suggested from: a new
 // option is one more entry here, its reader above and its lines in helpText().
-const std::array<OptionEntry, 23> optionTable {{
+const auto optionTable = std::to_array<OptionEntry>({
     {"--puertas", readDoors},
     {"--partidas", readGames},
     {"--estrategia", readStrategy},
@@ -268,7 +268,7 @@ const std::array<OptionEntry, 23> optionTable {{
     {"--ayuda", nullptr},
     {"--help", nullptr}, // read as --ayuda
     {"--version", nullptr},
-}};
+});
 
 const OptionEntry* entryOf(const QString& name)
 {

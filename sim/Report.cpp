@@ -1,7 +1,5 @@
 #include "sim/Report.h"
 
-#include <QStringList>
-
 #include "game/DoorGame.h"
 
 #include <algorithm>
@@ -15,6 +13,13 @@ QString fixedDecimals(double value, int decimals)
     std::array<char, 64> text {};
     const auto [end, error] = std::to_chars(
         text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
+}
+
+QString shortestDecimals(double value)
+{
+    std::array<char, 32> text {};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
 }
 

@@ -39,6 +39,9 @@ QString hostCaption(const Simulation::Host& host);
 // A number with so many decimals and "." as separator, whatever the process locale.
 QString fixedDecimals(double value, int decimals);
 
+// The shortest text that reads back as the same double, "." whatever the locale.
+QString shortestDecimals(double value);
+
 // A whole number as Spanish writes it: digits in groups of three from four figures on,
 // "10 000", "1 000 000", but "1000" (joined by no-break spaces).
 QString groupedNumber(std::int64_t value);

@@ -5,8 +5,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -32,14 +30,6 @@ SheetCell count(std::int64_t value)
 SheetCell rate(double value)
 {
     return SheetCell::rate(value, 10);
-}
-
-// The shortest text that reads back as the same double, "." whatever the locale.
-QString shortestDecimals(double value)
-{
-    std::array<char, 32> text {};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? QString::fromLatin1(text.data(), end - text.data()) : QString();
 }
 
 QString csvField(const SheetCell& cell, QChar decimal)

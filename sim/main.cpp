@@ -25,10 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -295,24 +297,26 @@ int writeFiles(const Options& options, Outputs& files, const Played& played, std
         status = badInput;
     };
     const CsvFormat csvFormat = options.regionalCsv ? CsvFormat::regional(separator) : CsvFormat {};
+    // Each sheet made once, for its CSV and for the spreadsheet.
+    std::optional<Sheet> table;
+    if (!options.csv.isEmpty() || !options.sheet.isEmpty())
+        table = played.odds ? oddsSheet(*played.odds, seed) : tableSheet(played.rows, seed);
+    std::optional<Sheet> record;
+    if (!options.record.isEmpty())
+        record = recordSheet(played.record, options.host, options.switchPercent, seed);
     if (!options.csv.isEmpty()) {
-        const QString csv = csvText(
-            played.odds ? oddsSheet(*played.odds, seed) : tableSheet(played.rows, seed), csvFormat);
+        const QString csv = csvText(*table, csvFormat);
         if (options.csv == u"-")
             out.print(csv);
         else if (!files.csv.commit(csv.toUtf8()))
             failed("--csv", options.csv, files.csv.error());
     }
-    if (!options.record.isEmpty()
-        && !files.record.commit(csvText(
-            recordSheet(played.record, options.host, options.switchPercent, seed), csvFormat)
-                                    .toUtf8()))
+    if (record && !files.record.commit(csvText(*record, csvFormat).toUtf8()))
         failed("--registro", options.record, files.record.error());
     if (!options.sheet.isEmpty()) {
-        std::vector sheets {
-            played.odds ? oddsSheet(*played.odds, seed) : tableSheet(played.rows, seed)};
-        if (!options.record.isEmpty())
-            sheets.push_back(recordSheet(played.record, options.host, options.switchPercent, seed));
+        std::vector sheets {std::move(*table)};
+        if (record)
+            sheets.push_back(std::move(*record));
         const QByteArray document = odsDocument(sheets);
         if (document.isEmpty())
             failed("--hoja", options.sheet, QStringLiteral("no se pudo componer"));
