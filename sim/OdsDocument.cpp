@@ -10,7 +10,8 @@
 namespace {
 
 const QString officeNamespace = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-constexpr char mediaType[] = "application/vnd.oasis.opendocument.spreadsheet";
+// A literal: nothing allocated at start.
+const QByteArray mediaType = QByteArrayLiteral("application/vnd.oasis.opendocument.spreadsheet");
 
 void writeCell(QXmlStreamWriter& xml, const SheetCell& cell)
 {

@@ -14,7 +14,6 @@
 #include <QFontInfo>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,9 +231,7 @@ private slots:
         const QString sansSerif = QString::fromLatin1(StartupFonts::sansSerifFile);
         const QString original = StartupFonts::wineFontFile(sansSerif);
         if (original.isEmpty()
-            || QStandardPaths::locate(
-                QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/tahoma.ttf"))
-                   .isEmpty())
+            || StartupFonts::wineFontFile(QStringLiteral("tahoma.ttf")).isEmpty())
             QSKIP("fonts-wine is not installed");
         QFile file(original);
         QVERIFY(file.open(QIODevice::ReadOnly));

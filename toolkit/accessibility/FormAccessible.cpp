@@ -22,7 +22,7 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Description && !form()->announcer()->step().isEmpty())
+        if (kind == QAccessible::Description && !form()->announcer()->description().isEmpty())
             return form()->announcer()->description();
         return QAccessibleWidget::text(kind);
     }

@@ -1,7 +1,8 @@
 #include "controls/Announcer.h"
 
+#include "frame/BoxModality.h"
+
 #include <QAccessible>
-#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -21,7 +22,7 @@ bool Announcer::eventFilter(QObject* watched, QEvent* event)
     // A screen reader reads a window that comes back with its description: after a box the
     // step would sound as if it had come again.
     if (event->type() == QEvent::WindowDeactivate && watched == parent()
-        && QApplication::activeModalWidget() != nullptr && !held_) {
+        && BoxModality::boxOver(*static_cast<QWidget*>(parent())) != nullptr && !held_) {
         held_ = true;
         describe();
     }
@@ -35,20 +36,19 @@ QString Announcer::description() const
 
 void Announcer::announce(const QString& step)
 {
+    [[maybe_unused]] const bool changed = step != description();
+    step_ = step;
+    held_ = false;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Orca 48 says a changed description of the focused window: a new step goes as that
     // change, and only a repeated one, which is no change, as an announcement.
-    if (step != description()) {
-        step_ = step;
-        held_ = false;
+    if (changed) {
         said_ = step;
         emit saying(step);
         describe();
         return;
     }
 #else
-    step_ = step;
-    held_ = false;
     if (windowJustFocused_) {
         said_ = step;
         return;

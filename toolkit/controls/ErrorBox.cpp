@@ -45,13 +45,14 @@ void ErrorBox::show(QWidget* owner, const QString& message)
     QWidget* window = owner ? owner->window() : nullptr;
     QPointer<QWidget> focused = window ? window->focusWidget() : nullptr;
     QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok, window);
+    const QString spoken = spokenFor(text);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setAccessibleName(spokenFor(text));
+        label->setAccessibleName(spoken);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Orca 48 finds the box already active when told it was activated, and reads only the
     // focused button, without the box's text: the button carries the message as well.
     if (QAbstractButton* ok = box.button(QMessageBox::Ok))
-        ok->setAccessibleDescription(spokenFor(text));
+        ok->setAccessibleDescription(spoken);
 #endif
     X11Hints::leaveOffTheTaskbar(box);
     X11Hints::offerOnlyMoveAndClose(box);

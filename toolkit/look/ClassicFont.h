@@ -12,4 +12,4 @@ struct ClassicFont {
     int textHeight;
 };
 
-ClassicFont classicFontFor(int dpi, bool strikes = true);
+ClassicFont classicFontFor(int dpi, bool strikes);
