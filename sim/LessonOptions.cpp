@@ -7,49 +7,68 @@
 
 using Simulation::Strategy;
 
-std::optional<QString> readLessonOption(const QString& name, const QString& value, Options& options)
+std::optional<QString> readSwitchPercent(
+    const QString& name, const QString& value, Options& options)
 {
-    if (name == u"--cambia") {
-        QString number = value.trimmed();
-        if (number.endsWith(u'%'))
-            number = number.chopped(1).trimmed();
-        const auto percent = wholeNumber(number, 0, 100);
-        if (!percent)
-            return wrong(name, value,
-                QStringLiteral("se admite un porcentaje entero de 0 a 100, como 30 o 30 %"));
-        options.switchPercent = static_cast<std::int32_t>(*percent);
-    } else if (name == u"--registro") {
-        if (value.isEmpty())
-            return wrong(name, value, QStringLiteral("se admite un nombre de archivo"));
-        options.record = value;
-    } else if (name == u"--hoja") {
-        if (!value.endsWith(QStringLiteral(".ods"), Qt::CaseInsensitive))
-            return wrong(name, value, QStringLiteral("se admite un archivo .ods"));
-        options.sheet = value;
-    } else if (name == u"--registro-partidas") {
-        const auto games = wholeNumber(value, 1, maxRecordedGames);
-        if (!games)
-            return wrong(name, value, QStringLiteral("se admite un número entero de 1 a 1000000"));
-        options.recordedGames = *games;
-    } else if (name == u"--clase-quedarse" || name == u"--clase-cambiar") {
-        const auto tally = classTallyOf(value);
-        if (!tally)
-            return wrong(name, value,
-                QStringLiteral("se admiten los aciertos y las partidas de la clase como 27/80 "
-                               "(27 aciertos de 80 partidas), de 1 a 1000000 partidas"));
-        if (tally->won > tally->played)
-            return wrong(name, value,
-                QStringLiteral("los aciertos (%1) no pueden pasar de las partidas (%2)")
-                    .arg(tally->won)
-                    .arg(tally->played));
-        (name == u"--clase-quedarse" ? options.classKeep : options.classSwitch) = tally;
-    } else if (name == u"--probabilidades") {
-        const auto games = wholeNumber(value, 1, maxOddsGames);
-        if (!games)
-            return wrong(
-                name, value, QStringLiteral("se admite un número de partidas de 1 a 1000"));
-        options.oddsGames = static_cast<std::int32_t>(*games);
-    }
+    QString number = value.trimmed();
+    if (number.endsWith(u'%'))
+        number = number.chopped(1).trimmed();
+    const auto percent = wholeNumber(number, 0, 100);
+    if (!percent)
+        return wrong(name, value,
+            QStringLiteral("se admite un porcentaje entero de 0 a 100, como 30 o 30 %"));
+    options.switchPercent = static_cast<std::int32_t>(*percent);
+    return {};
+}
+
+std::optional<QString> readRecord(const QString& name, const QString& value, Options& options)
+{
+    if (value.isEmpty())
+        return wrong(name, value, QStringLiteral("se admite un nombre de archivo"));
+    options.record = value;
+    return {};
+}
+
+std::optional<QString> readSheet(const QString& name, const QString& value, Options& options)
+{
+    if (!value.endsWith(QStringLiteral(".ods"), Qt::CaseInsensitive))
+        return wrong(name, value, QStringLiteral("se admite un archivo .ods"));
+    options.sheet = value;
+    return {};
+}
+
+std::optional<QString> readRecordedGames(
+    const QString& name, const QString& value, Options& options)
+{
+    const auto games = wholeNumber(value, 1, maxRecordedGames);
+    if (!games)
+        return wrong(name, value, QStringLiteral("se admite un número entero de 1 a 1000000"));
+    options.recordedGames = *games;
+    return {};
+}
+
+std::optional<QString> readClassTally(const QString& name, const QString& value, Options& options)
+{
+    const auto tally = classTallyOf(value);
+    if (!tally)
+        return wrong(name, value,
+            QStringLiteral("se admiten los aciertos y las partidas de la clase como 27/80 "
+                           "(27 aciertos de 80 partidas), de 1 a 1000000 partidas"));
+    if (tally->won > tally->played)
+        return wrong(name, value,
+            QStringLiteral("los aciertos (%1) no pueden pasar de las partidas (%2)")
+                .arg(tally->won)
+                .arg(tally->played));
+    (name == u"--clase-quedarse" ? options.classKeep : options.classSwitch) = tally;
+    return {};
+}
+
+std::optional<QString> readOdds(const QString& name, const QString& value, Options& options)
+{
+    const auto games = wholeNumber(value, 1, maxOddsGames);
+    if (!games)
+        return wrong(name, value, QStringLiteral("se admite un número de partidas de 1 a 1000"));
+    options.oddsGames = static_cast<std::int32_t>(*games);
     return {};
 }
 
