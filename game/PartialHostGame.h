@@ -32,6 +32,8 @@ public:
     std::int32_t SwitchDoor() const { return switchDoor_; }
     // Whether the host opened this door in the latest deal.
     bool IsOpen(std::int32_t door) const;
+    // The doors the host opened in the latest deal, in the order he opened them.
+    const std::vector<std::int32_t>& OpenedDoors() const { return openedDoors_; }
     std::int64_t GamesPlayed() const { return gamesPlayed_; }
     std::int64_t GamesWon() const { return gamesWon_; }
 

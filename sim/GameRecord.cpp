@@ -71,10 +71,8 @@ std::vector<RecordedGame> recordVariant(const Request& request, std::int64_t cou
                 0, false, false, {}};
             if constexpr (std::is_same_v<Game, TPartialHostGame>) {
                 row.otherDoor = variant.SwitchDoor();
-                for (std::int32_t door = 1; door <= request.doors; ++door) {
-                    if (variant.IsOpen(door))
-                        row.opened.push_back(door);
-                }
+                row.opened = variant.OpenedDoors();
+                std::sort(row.opened.begin(), row.opened.end());
                 const auto outcome = variant.Settle(chosen, switched);
                 row.finalDoor = outcome.finalDoor;
                 row.won = outcome.won;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -108,8 +109,10 @@ private slots:
                 QCOMPARE(game.chosenDoor, chosen);
             if (asked[k] != Strategy::random)
                 QCOMPARE(game.switched, asked[k] == Strategy::switchDoor);
-            if (opens > 0)
+            if (opens > 0) {
                 QCOMPARE(game.opened.size(), static_cast<std::size_t>(opens));
+                QVERIFY(std::is_sorted(game.opened.begin(), game.opened.end())); // as listed
+            }
             if (game.spoiled) {
                 spoiled += k == 0 ? 1 : 0;
                 continue;
