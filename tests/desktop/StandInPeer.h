@@ -23,8 +23,10 @@ public:
         sockaddr_un where {};
         where.sun_family = AF_UNIX;
         const QByteArray name = path.toLocal8Bit();
-        std::memcpy(where.sun_path, name.constData(), static_cast<size_t>(name.size()));
-        listening_ = listener_ >= 0
+        const bool fits = static_cast<size_t>(name.size()) < sizeof where.sun_path;
+        if (fits)
+            std::memcpy(where.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        listening_ = fits && listener_ >= 0
             && ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
             && ::listen(listener_, 1) == 0;
         if (listening_)
@@ -32,6 +34,8 @@ public:
     }
     ~StandInPeer()
     {
+        // Wakes a thread still waiting for a connection that never came.
+        ::shutdown(listener_, SHUT_RDWR);
         waitUntilClosed();
         ::close(listener_);
     }
