@@ -140,11 +140,14 @@ class Game:
 
 
 def window_geometry(window):
+    # A window manager may map a window before it tells its frame's extents.
+    extents = wait_for(lambda: re.search(r"= (\d+), (\d+), (\d+), (\d+)",
+                                         run("xprop", "-id", window, "_NET_FRAME_EXTENTS")))
+    if extents is None:
+        raise RuntimeError(f"window {window}: no _NET_FRAME_EXTENTS within 10 s")
+    left, _, top, _ = map(int, extents.groups())
     info = run("xwininfo", "-id", window)
     number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
-    extents = re.search(r"= (\d+), (\d+), (\d+), (\d+)",
-                        run("xprop", "-id", window, "_NET_FRAME_EXTENTS")).groups()
-    left, _, top, _ = map(int, extents)
     client = (number("Absolute upper-left X"), number("Absolute upper-left Y"),
               number("Width"), number("Height"))
     return client, (client[0] - left, client[1] - top)
