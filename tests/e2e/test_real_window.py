@@ -146,11 +146,15 @@ def window_geometry(window):
     if extents is None:
         raise RuntimeError(f"window {window}: no _NET_FRAME_EXTENTS within 10 s")
     left, _, top, _ = map(int, extents.groups())
+    client = client_geometry(window)
+    return client, (client[0] - left, client[1] - top)
+
+
+def client_geometry(window):
     info = run("xwininfo", "-id", window)
     number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
-    client = (number("Absolute upper-left X"), number("Absolute upper-left Y"),
-              number("Width"), number("Height"))
-    return client, (client[0] - left, client[1] - top)
+    return (number("Absolute upper-left X"), number("Absolute upper-left Y"),
+            number("Width"), number("Height"))
 
 
 def window_frame_and_a_game():
@@ -226,23 +230,26 @@ def holds_its_size(game, desktop, keeps_place=True):
     client: the window comes back to its size, and where the window manager keeps a state for
     it, to its place."""
     window = game.window
-    client, frame = window_geometry(window)
+    # The frame matters only where the place is checked; fluxbox does not always tell its
+    # extents (once none within 10 s on Debian 13).
+    geometry = window_geometry if keeps_place else lambda w: (client_geometry(w), None)
+    client, frame = geometry(window)
     for state in ("maximized_vert,maximized_horz", "fullscreen", None):
         if state:
             run("wmctrl", "-i", "-r", window, "-b", "add," + state)
         else:
             run("xdotool", "windowsize", window, "600", "500")
         # Wait until the window manager has answered: a new size, or a state, or a while.
-        wait_for(lambda: window_geometry(window)[0][2:] != client[2:]
+        wait_for(lambda: geometry(window)[0][2:] != client[2:]
                  or "_NET_WM_STATE_" in run("xprop", "-id", window, "_NET_WM_STATE"), 1.0)
-        back = wait_for(lambda: window_geometry(window)[0][2:] == client[2:]
-                        and (not keeps_place or window_geometry(window) == (client, frame))
+        back = wait_for(lambda: geometry(window)[0][2:] == client[2:]
+                        and (not keeps_place or geometry(window) == (client, frame))
                         and "MAXIMIZED" not in run("xprop", "-id", window, "_NET_WM_STATE")
                         and "FULLSCREEN" not in run("xprop", "-id", window, "_NET_WM_STATE"))
         what = f"asked for {state}" if state else "resized to 600 x 500 by a client"
         kept = "size and place" if keeps_place else "size"
         check(back, f"{desktop}: {what}, it keeps its {kept} {client} "
-                    f"(is {window_geometry(window)[0]})")
+                    f"(is {geometry(window)[0]})")
     game.screenshot(f"resized-{desktop}.png")
 
 
