@@ -304,7 +304,7 @@ int writeFiles(const Options& options, Outputs& files, const Played& played, std
     std::optional<Sheet> record;
     if (!options.record.isEmpty())
         record = recordSheet(played.record, options.host, options.switchPercent, seed);
-    if (!options.csv.isEmpty()) {
+    if (table && !options.csv.isEmpty()) {
         const QString csv = csvText(*table, csvFormat);
         if (options.csv == u"-")
             out.print(csv);
@@ -313,7 +313,7 @@ int writeFiles(const Options& options, Outputs& files, const Played& played, std
     }
     if (record && !files.record.commit(csvText(*record, csvFormat).toUtf8()))
         failed("--registro", options.record, files.record.error());
-    if (!options.sheet.isEmpty()) {
+    if (table && !options.sheet.isEmpty()) {
         std::vector sheets {std::move(*table)};
         if (record)
             sheets.push_back(std::move(*record));
